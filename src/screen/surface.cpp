@@ -1,0 +1,107 @@
+// Drawing surfaces and sub-surface views.
+#include "screen/surface.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tolvane {
+
+namespace {
+
+SDL_Rect To_SDL(const RectType& r) { return {r.left, r.top, r.width, r.height}; }
+
+}  // namespace
+
+SurfaceType SurfaceType::Adopt(SDL_Surface* surface) {
+    if (!surface) throw std::runtime_error(std::string("Unable to create a surface: ") + SDL_GetError());
+    SurfaceType s;
+    s.owner_.reset(surface, SDL_FreeSurface);
+    s.surface_ = surface;
+    return s;
+}
+
+SurfaceType SurfaceType::From_Window(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) throw std::runtime_error(std::string("Unable to get the window surface: ") + SDL_GetError());
+    SurfaceType s;
+    s.surface_ = surface;
+    return s;
+}
+
+SurfaceType SurfaceType::Create(int width, int height) {
+    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(s.surface_, nullptr, 0);
+    return s;
+}
+
+SurfaceType SurfaceType::Sub_Surface(const RectType& area) const {
+    RectType clipped = area.Clip(Rect());
+    SurfaceType view;
+    view.owner_ = owner_;
+    view.view_ = view_;  // keep any intermediate view (and so its pixels) alive
+    auto* fmt = surface_->format;
+    auto* pixels = static_cast<Uint8*>(surface_->pixels) + clipped.top * surface_->pitch +
+                   clipped.left * fmt->BytesPerPixel;
+    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormatFrom(pixels, clipped.width, clipped.height, fmt->BitsPerPixel,
+                                                          surface_->pitch, fmt->format);
+    if (!raw) throw std::runtime_error(std::string("Unable to create a sub-surface: ") + SDL_GetError());
+    // A view keeps the blending and colour key of its parent.
+    SDL_BlendMode mode;
+    if (SDL_GetSurfaceBlendMode(surface_, &mode) == 0) SDL_SetSurfaceBlendMode(raw, mode);
+    Uint32 key;
+    if (SDL_GetColorKey(surface_, &key) == 0) SDL_SetColorKey(raw, SDL_TRUE, key);
+    auto parent_view = view_;
+    view.view_.reset(raw, [parent_view](SDL_Surface* s) { SDL_FreeSurface(s); });
+    view.surface_ = raw;
+    view.offset_ = {offset_.x + clipped.left, offset_.y + clipped.top};
+    return view;
+}
+
+void SurfaceType::Fill(Colour colour) { SDL_FillRect(surface_, nullptr, Map(colour)); }
+
+void SurfaceType::Fill(Colour colour, const RectType& area) {
+    SDL_Rect r = To_SDL(area);
+    SDL_FillRect(surface_, &r, Map(colour));
+}
+
+void SurfaceType::Fill(Colour4 colour, const RectType& area) {
+    SDL_Rect r = To_SDL(area);
+    SDL_FillRect(surface_, &r, Map(colour));
+}
+
+void SurfaceType::Blit(const SurfaceType& source, SurfacePosition at) {
+    SDL_Rect dst{at.x, at.y, 0, 0};
+    SDL_BlitSurface(source.surface_, nullptr, surface_, &dst);
+}
+
+void SurfaceType::Blit(const SurfaceType& source, SurfacePosition at, const RectType& source_area) {
+    SDL_Rect src = To_SDL(source_area);
+    SDL_Rect dst{at.x, at.y, 0, 0};
+    SDL_BlitSurface(source.surface_, &src, surface_, &dst);
+}
+
+void SurfaceType::Set_Clip(const RectType& area) {
+    SDL_Rect r = To_SDL(area);
+    SDL_SetClipRect(surface_, &r);
+}
+
+void SurfaceType::Clear_Clip() { SDL_SetClipRect(surface_, nullptr); }
+
+RectType SurfaceType::Get_Clip() const {
+    SDL_Rect r;
+    SDL_GetClipRect(surface_, &r);
+    return {r.x, r.y, r.w, r.h};
+}
+
+Uint32 SurfaceType::Map(Colour colour) const {
+    return SDL_MapRGB(surface_->format, static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g),
+                      static_cast<Uint8>(colour.b));
+}
+
+Uint32 SurfaceType::Map(Colour4 colour) const {
+    return SDL_MapRGBA(surface_->format, static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g),
+                       static_cast<Uint8>(colour.b), static_cast<Uint8>(colour.a));
+}
+
+}  // namespace tolvane

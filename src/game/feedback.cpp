@@ -17,7 +17,24 @@ Mail_Sink& Mail_Target() {
     return sink;
 }
 
+Persisting_Sound_Backend*& Loop_Target() {
+    static Persisting_Sound_Backend* backend = nullptr;
+    return backend;
+}
+
 }  // namespace
+
+Persisting_Sound_Backend* Set_Persisting_Sound_Backend(Persisting_Sound_Backend* backend) {
+    return std::exchange(Loop_Target(), backend);
+}
+
+void Persisting_Sound::Set(double volume) {
+    if (Loop_Target()) Loop_Target()->Set(*this, volume);
+}
+
+void Persisting_Sound::Fade_Out() {
+    if (Loop_Target()) Loop_Target()->Fade_Out(*this);
+}
 
 void FX(Sounds sound) {
     if (Sound_Target()) Sound_Target()(sound);

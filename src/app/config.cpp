@@ -1,0 +1,235 @@
+// The settings record, its small versioned text file, and the home directory.
+#include "app/config.h"
+
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/version.h"
+
+namespace tolvane {
+
+Config cfg;
+
+namespace config {
+
+std::string FILENAME = "config.dat";
+
+namespace {
+
+// The first line of every settings file; the number is the layout of the lines below it.
+constexpr std::string_view MAGIC = "tolvane-settings 1";
+// Settings files are a few dozen bytes; anything far larger is not one.
+constexpr std::size_t MAX_FILE_SIZE = 4096;
+
+std::string media_library_version = "unknown";
+
+std::optional<int> Read_Int(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Splits "key value" lines; the file must hold exactly the expected keys in order.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        if (end == std::string_view::npos) {
+            lines.push_back(text);  // a last line without its line end: a cut-off file
+            lines.push_back({});
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::optional<std::string_view> Value_Of(std::string_view line, std::string_view key) {
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ' ') {
+        return std::nullopt;
+    }
+    return line.substr(key.size() + 1);
+}
+
+// Exactly "major.minor.increment", as Encode writes it.
+std::optional<VersionType> Read_Version(std::string_view text) {
+    auto first = text.find('.');
+    if (first == std::string_view::npos) return std::nullopt;
+    auto second = text.find('.', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    auto major = Read_Int(text.substr(0, first));
+    auto minor = Read_Int(text.substr(first + 1, second - first - 1));
+    auto increment = Read_Int(text.substr(second + 1));
+    if (!major || !minor || !increment) return std::nullopt;
+    return VersionType{*major, *minor, *increment};
+}
+
+std::optional<std::string> Read_File(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(MAX_FILE_SIZE + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return std::nullopt;
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MAX_FILE_SIZE) return std::nullopt;
+    return text;
+}
+
+bool Write_All(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string Readlink(const char* path) {
+    std::string buffer(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path, buffer.data(), buffer.size());
+    if (n <= 0) return "unknown";
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
+
+}  // namespace
+
+std::optional<std::string> Get_Home() {
+    if (const char* home = std::getenv("HOME")) return std::string(home);
+    if (const char* appdata = std::getenv("APPDATA")) return std::string(appdata);
+    return std::nullopt;
+}
+
+std::string Encode_Settings(const Config& record) {
+    std::string text(MAGIC);
+    text += "\nversion " + Encode(record.version);
+    text += "\nmute " + std::to_string(record.mute ? 1 : 0);
+    text += "\ntest " + std::to_string(record.test);
+    text += "\nwidth " + std::to_string(record.width);
+    text += "\nheight " + std::to_string(record.height);
+    text += "\n";
+    return text;
+}
+
+std::optional<Config> Decode_Settings(std::string_view text) {
+    auto lines = Lines(text);
+    if (lines.size() != 6 || lines[0] != MAGIC) return std::nullopt;
+    Config record;
+    auto version_text = Value_Of(lines[1], "version");
+    if (!version_text) return std::nullopt;
+    auto version = Read_Version(*version_text);
+    if (!version) return std::nullopt;
+    record.version = *version;
+
+    auto mute_text = Value_Of(lines[2], "mute");
+    if (!mute_text || (*mute_text != "0" && *mute_text != "1")) return std::nullopt;
+    record.mute = *mute_text == "1";
+
+    std::pair<std::string_view, int*> numbers[] = {
+        {"test", &record.test}, {"width", &record.width}, {"height", &record.height}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto value_text = Value_Of(lines[3 + i], numbers[i].first);
+        if (!value_text) return std::nullopt;
+        auto value = Read_Int(*value_text);
+        if (!value) return std::nullopt;
+        *numbers[i].second = *value;
+    }
+    return record;
+}
+
+bool Accept(const Config& record) {
+    return record.version.major == VERSION.major && record.version.minor == VERSION.minor &&
+           record.width >= MINIMUM_WIDTH && record.height >= MINIMUM_HEIGHT;
+}
+
+void Initialise(bool delete_file) {
+    if (auto home = Get_Home()) {
+        FILENAME = (std::filesystem::path(*home) / ".tolvane.cfg").string();
+    } else {
+        FILENAME = "config.dat";
+    }
+    if (delete_file) {
+        Save();
+        return;
+    }
+    auto text = Read_File(FILENAME);
+    if (!text) return;
+    auto record = Decode_Settings(*text);
+    if (record && Accept(*record)) cfg = *record;
+}
+
+void Save() {
+    // The new file is written beside the old one and renamed over it only when complete, so
+    // a run that dies mid-write leaves the previous settings intact.
+    std::filesystem::path target(FILENAME);
+    std::string temp = (target.has_parent_path() ? target.parent_path() / "" : std::filesystem::path())
+                           .string() +
+                       "." + target.filename().string() + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return;
+    bool ok = Write_All(fd, Encode_Settings(cfg)) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), FILENAME.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    // Make the rename itself durable; a failure here changes nothing for the player.
+    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char buffer[64];
+    std::size_t n = std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y", &local);
+    return std::string(buffer, n);
+}
+
+void Set_Media_Library_Version(std::string version) { media_library_version = std::move(version); }
+
+std::string Get_System_Info() {
+    std::string platform = "unknown";
+    struct utsname names {};
+    if (::uname(&names) == 0) {
+        platform = std::string(names.sysname) + " " + names.release + " " + names.machine;
+    }
+    std::string runtime = "C++ " + std::to_string(__cplusplus);
+#ifdef __VERSION__
+    runtime += " (compiler " + std::string(__VERSION__) + ")";
+#endif
+    const char* search = std::getenv("LD_LIBRARY_PATH");
+    std::string executable = Readlink("/proc/self/exe");
+    std::string install_dir = executable == "unknown"
+                                  ? executable
+                                  : std::filesystem::path(executable).parent_path().string();
+    return Timestamp() + "; " + platform + "; " + runtime + "; media " + media_library_version +
+           "; search path " + (search && *search ? search : "(system default)") + "; installed in " +
+           install_dir + "; executable " + executable;
+}
+
+}  // namespace config
+}  // namespace tolvane

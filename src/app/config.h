@@ -1,0 +1,65 @@
+// The settings that outlive a run (sound mute, drawable size), their file, and the home directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/game_types.h"
+#include "app/primitives.h"
+
+namespace tolvane {
+
+// The settings record. A fresh record is muted and 1024 x 768.
+struct Config {
+    VersionType version = VERSION;  // the version that made the record; kept when saved again
+    bool mute = true;               // sound effects and loops are silent
+    int test = 0;                   // stored in the file; nothing reads it
+    int width = MINIMUM_WIDTH;      // drawable width in pixels
+    int height = MINIMUM_HEIGHT;    // drawable height in pixels
+
+    void Reset() { *this = Config{}; }
+    bool operator==(const Config&) const = default;
+};
+
+// The program's one settings record: a fresh Config until config::Initialise reads the file.
+extern Config cfg;
+
+namespace config {
+
+// The settings file's path, set by Initialise: ".tolvane.cfg" in the home directory, or
+// "config.dat" in the working directory when there is no home directory.
+extern std::string FILENAME;
+
+// HOME if it is set (even when empty), else APPDATA if it is set, else none.
+std::optional<std::string> Get_Home();
+
+// Sets FILENAME; with `delete_file` writes the current cfg over the file, otherwise loads
+// the file into cfg when it is accepted. Every failure is silent.
+void Initialise(bool delete_file);
+
+// Writes cfg to FILENAME, replacing the file only once the new one is complete on disk.
+// Failures are silent.
+void Save();
+
+// A one-line diagnostic text: local time, platform, runtime, media library, search path,
+// installation directory and executable path.
+std::string Get_System_Info();
+
+// The media library's version as shown by Get_System_Info; handed in by the screen layer at
+// start-up, since the core does not link it.
+void Set_Media_Library_Version(std::string version);
+
+// The settings file's text form. Decode gives none for anything that is not a complete
+// settings record in this form; acceptance by version and size is Accept's business.
+std::string Encode_Settings(const Config& record);
+std::optional<Config> Decode_Settings(std::string_view text);
+// Whether a record read from the file may replace the defaults: same major and minor
+// version as this program, and at least the minimum size.
+bool Accept(const Config& record);
+
+// The local time as "Tue Dec 15 04:29:09 2026" (24 characters).
+std::string Timestamp();
+
+}  // namespace config
+}  // namespace tolvane

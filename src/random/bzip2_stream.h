@@ -1,0 +1,98 @@
+// A bzip2 stream writer to a file and a bounded bzip2 stream reader from a file or memory.
+#pragma once
+
+#include <bzlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// Opening, reading or writing a compressed stream failed; the text says why.
+class Bzip2_Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct File_Closer {
+    void operator()(std::FILE* file) const;
+};
+using File_Handle = std::unique_ptr<std::FILE, File_Closer>;
+
+// Writes one bzip2 stream to a new file (replacing any file of that name). The stream is
+// finished and the file closed by Finish, or by the destructor at the latest; while any
+// writer is open, a handler registered with std::atexit finishes it too, so the file is
+// complete however the program ends.
+class Bzip2_Writer {
+public:
+    // Throws Bzip2_Error when the file cannot be created.
+    explicit Bzip2_Writer(const std::string& file_name, int block_size_100k = 9);
+    ~Bzip2_Writer();
+    Bzip2_Writer(const Bzip2_Writer&) = delete;
+    Bzip2_Writer& operator=(const Bzip2_Writer&) = delete;
+
+    // Throws Bzip2_Error when the file cannot be written or the writer is finished.
+    void Write(const std::uint8_t* data, std::size_t size);
+    // Ends the stream and closes the file; later calls do nothing. Throws Bzip2_Error when
+    // the file cannot be completed.
+    void Finish();
+    bool Is_Open() const { return file != nullptr; }
+    const std::string& File_Name() const { return file_name; }
+
+private:
+    struct Stream_Ender {
+        void operator()(bz_stream* stream) const;
+    };
+    void Pump(int action);
+
+    std::string file_name;
+    File_Handle file;
+    std::unique_ptr<bz_stream, Stream_Ender> stream;
+    std::vector<char> out_buffer;
+};
+
+// Reads the decompressed bytes of a bzip2 file or buffer, a few at a time. Memory stays
+// bounded whatever the input: a fixed input buffer, and output goes straight to the caller.
+// Concatenated streams are read one after the other, as bunzip2 does.
+class Bzip2_Reader {
+public:
+    // Throws Bzip2_Error when the file cannot be opened.
+    explicit Bzip2_Reader(const std::string& file_name);
+    // Reads from a copy of compressed bytes held in memory.
+    explicit Bzip2_Reader(std::vector<std::uint8_t> compressed);
+    ~Bzip2_Reader();
+    Bzip2_Reader(const Bzip2_Reader&) = delete;
+    Bzip2_Reader& operator=(const Bzip2_Reader&) = delete;
+
+    // Fills up to size bytes and returns how many it got: fewer only at the clean end of the
+    // data. Throws Bzip2_Error when the input is not bzip2, is damaged, or ends inside a
+    // stream.
+    std::size_t Read(std::uint8_t* data, std::size_t size);
+    // Decompressed bytes delivered so far.
+    std::uint64_t Position() const { return position; }
+
+private:
+    struct Stream_Ender {
+        void operator()(bz_stream* stream) const;
+    };
+    bool Refill();
+    void Start_Stream();
+
+    std::string source_name;
+    File_Handle file;
+    std::vector<std::uint8_t> memory;  // the compressed bytes when reading from memory
+    std::size_t memory_used = 0;
+    std::vector<char> in_buffer;
+    std::unique_ptr<bz_stream, Stream_Ender> stream;
+    bool at_end = false;           // the last stream ended and no input is left
+    bool stream_started = false;   // a stream has begun and not yet ended
+    std::uint64_t streams_done = 0;
+    std::uint64_t position = 0;
+};
+
+}  // namespace tolvane

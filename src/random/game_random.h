@@ -1,0 +1,212 @@
+// The game's random source, and the recording source that writes, replays and checks recordings.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/game_types.h"
+#include "app/primitives.h"
+#include "random/packet_codec.h"
+
+namespace tolvane {
+
+class Bzip2_Reader;
+class Bzip2_Writer;
+
+// A recording does not match the game, or is damaged; the text says where and how.
+class PlaybackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The recording has ended cleanly: no byte is left where a packet should start.
+class PlaybackEOF : public std::runtime_error {
+public:
+    PlaybackEOF() : std::runtime_error("End of playback") {}
+};
+
+// What a recording must start with, and what a new recording starts with.
+inline constexpr std::uint32_t READ_HEADER_NUMBER = 20210307;
+inline constexpr std::uint32_t WRITE_HEADER_NUMBER = 20210307;
+
+// One node as a time stamp records it.
+struct Recorded_Node {
+    GridPosition pos;
+    bool steam_maker = false;
+    int health = 0;
+    double charge = 0;
+};
+
+// One pipe as a time stamp records it.
+struct Recorded_Pipe {
+    GridPosition n1, n2;
+    double current_n1_to_n2 = 0;
+};
+
+// The state of the game that a time stamp records; the game data implements it. The lists
+// may come in any order: timestamp sorts them.
+class Timestamp_Source {
+public:
+    virtual ~Timestamp_Source() = default;
+    virtual double Game_Time() const = 0;
+    virtual double City_Supply() const = 0;
+    virtual double City_Demand() const = 0;
+    virtual std::vector<GridPosition> Well_Positions() const = 0;
+    virtual std::vector<Recorded_Node> Node_States() const = 0;
+    virtual std::vector<Recorded_Pipe> Pipe_States() const = 0;
+};
+
+// Performs a replayed player action on the network without reporting it again; the map
+// view implements it. values are the action's coordinate bytes.
+class Action_Player {
+public:
+    virtual ~Action_Player() = default;
+    virtual void Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) = 0;
+};
+
+// Performs a special action (a test key such as "ADVANCE"); the game implements it.
+class Special_Action_Target {
+public:
+    virtual ~Special_Action_Target() = default;
+    virtual void Special_Action(std::string_view name) = 0;
+};
+
+// An unpredictable seed from 1 to 2147483648, drawn from the process-wide seed source.
+std::uint32_t Unpredictable_Seed();
+
+// The plain source: a seeded generator and a hypot function; its recording hooks do nothing.
+class Game_Random {
+public:
+    // Seeds the generator with seed, or unpredictably when none.
+    explicit Game_Random(std::optional<std::uint64_t> seed = std::nullopt);
+    virtual ~Game_Random();
+
+    // Uniform in [0, 1).
+    virtual double random();
+    // Uniform from a to b, both included; a must not exceed b (std::invalid_argument).
+    virtual int randint(int a, int b);
+
+    // Permutes the list in place: for i = 1 .. length - 1, swaps element i with element
+    // randint(0, i). Every draw goes through randint, so a recording source records it.
+    template <typename T>
+    void shuffle(std::vector<T>& list) {
+        if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
+            throw std::invalid_argument("shuffle: list too long");
+        }
+        Shuffle_Begin(list.size());
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            const auto j = static_cast<std::size_t>(randint(0, static_cast<int>(i)));
+            using std::swap;
+            swap(list[i], list[j]);
+        }
+    }
+    // Called by shuffle before its draws.
+    virtual void Shuffle_Begin(std::size_t length);
+
+    // The hypotenuse, as std::hypot computes it.
+    virtual double hypot(double dy, double dx);
+
+    // Recording hooks: nothing for the plain source.
+    virtual void timestamp(const Timestamp_Source& g);
+    virtual void do_user_actions(Action_Player& ui, Special_Action_Target& game);
+    // The plain source neither records nor performs a special action.
+    virtual void Special_Action(std::string_view name, Special_Action_Target& game);
+    // coordinates: a pipe's n1 then n2 position, or a building's own position; nothing for
+    // an action without objects ("Unselect").
+    virtual void Action(std::string_view name, const std::vector<GridPosition>& coordinates);
+    // One steam store's step: the resistance of and the current through each neighbour's pipe.
+    virtual void Steam(const std::vector<double>& resistances, double voltage, double charge,
+                       double capacitance, const std::vector<double>& currents);
+
+    // Before a game is saved: drops the generator (and a recording source its streams).
+    virtual void Pre_Save();
+    // After a game is saved or restored: a fresh, unpredictably seeded generator.
+    void Post_Load();
+
+    bool Has_Generator() const { return rng.has_value(); }
+
+protected:
+    // The generator's next 64 bits. Without a generator (between Pre_Save and Post_Load) a
+    // fresh unpredictable one is made first: those draws are not reproducible anyway.
+    std::uint64_t Next_Bits();
+    // The generator's draws, by fixed formulas so a seed gives the same values everywhere.
+    double Draw_Random();
+    int Draw_Randint(int a, int b);
+    void Reseed(std::uint64_t seed) { rng.emplace(seed); }
+
+    std::optional<std::mt19937_64> rng;
+};
+
+// The recording source: the same operations, each of which can also write a packet to a
+// recording (record), read it back from an earlier one and use or check its values
+// (playback), or both (play-through).
+class Play_and_Record : public Game_Random {
+public:
+    explicit Play_and_Record(std::optional<std::uint64_t> seed = std::nullopt);
+    // Finishes a recording being written, so that the file is complete.
+    ~Play_and_Record() override;
+    Play_and_Record(const Play_and_Record&) = delete;
+    Play_and_Record& operator=(const Play_and_Record&) = delete;
+
+    // Starts a recording: a new bzip2 file (replacing any of that name) beginning with the
+    // "GAME" and "SEED" packets; the generator is reseeded with a fresh unpredictable seed.
+    // Throws std::runtime_error when the file cannot be created.
+    void begin_write(const std::string& file, MenuCommand challenge);
+    // Opens a recording, checks its header, seeds the generator with its seed and returns
+    // its challenge. PlaybackEOF for an empty file; PlaybackError when it cannot be read or
+    // does not start like a recording.
+    MenuCommand begin_read(const std::string& file);
+    // As begin_read, from compressed bytes held in memory.
+    MenuCommand begin_read_bytes(std::vector<std::uint8_t> compressed);
+
+    double random() override;
+    int randint(int a, int b) override;
+    void Shuffle_Begin(std::size_t length) override;
+    double hypot(double dy, double dx) override;
+    void timestamp(const Timestamp_Source& g) override;
+    void do_user_actions(Action_Player& ui, Special_Action_Target& game) override;
+    void Special_Action(std::string_view name, Special_Action_Target& game) override;
+    void Action(std::string_view name, const std::vector<GridPosition>& coordinates) override;
+    void Steam(const std::vector<double>& resistances, double voltage, double charge, double capacitance,
+               const std::vector<double>& currents) override;
+    // Also ends a recording or playback: the game goes on unrecorded.
+    void Pre_Save() override;
+
+    // Checks the values against the next packet when playing, writes them when recording.
+    void read_and_write(std::string_view name, Packet_Layout layout, const Packet_Values& values);
+    // Writes one packet to the recording.
+    void write_specific(std::string_view name, Packet_Layout layout, const Packet_Values& values);
+    // The next packet, left unconsumed.
+    const Packet& peek_any();
+    // The next packet, consumed.
+    Packet read_any();
+    // The next packet's values; it must have this name and decode by this layout.
+    Packet_Values read_specific(std::string_view name, Packet_Layout layout);
+
+    // Finishes the recording and closes the playback, if open.
+    void Close_Streams();
+    bool Is_Recording() const { return record != nullptr; }
+    bool Is_Playing() const { return play != nullptr; }
+    // Decompressed bytes read from the playback so far.
+    std::uint64_t Play_Position() const;
+
+private:
+    MenuCommand Read_Header();
+    std::size_t Read_Play(std::uint8_t* data, std::size_t size);
+    void Write_Packet(std::string_view name, const std::vector<std::uint8_t>& payload);
+
+    std::unique_ptr<Bzip2_Writer> record;
+    std::unique_ptr<Bzip2_Reader> play;
+    std::optional<Packet> peek_buffer;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,8 @@
+// The game clock: game time in days.
+#include "game/gametime.h"
+
+namespace tolvane {
+
+int Game_Time::Get_Day() const { return static_cast<int>(days); }
+
+}  // namespace tolvane

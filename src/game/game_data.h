@@ -1,0 +1,145 @@
+// One game's data (the network, clock, season, timers and history) and the timed steps that
+// advance it by one frame, without the screen.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/game_types.h"
+#include "app/primitives.h"
+#include "game/feedback.h"
+#include "game/gametime.h"
+#include "random/game_random.h"
+#include "review/history.h"
+#include "seasons/quiet_season.h"
+#include "world/network.h"
+
+namespace tolvane {
+
+inline constexpr int FRAME_RATE = 35;
+// Game time in days that one unpaused frame adds.
+inline constexpr double RT_FRAME_LENGTH = 1.0 / FRAME_RATE;
+// Longest warm-up of a new network, in steam steps.
+inline constexpr int WARM_UP_STEPS = 300;
+
+// The screen's side of a frame that the steps reach: the message list's day and expiry, and
+// the sprite animation counter. The default does nothing (headless runs, tests).
+class Frame_Hooks {
+public:
+    virtual ~Frame_Hooks() = default;
+    // The message list learns the current day.
+    virtual void Set_Day(int /*day*/) {}
+    virtual void Expire_Messages() {}
+    // Clears the message list (a new game).
+    virtual void Initialise_Messages() {}
+    // Advances the sprite animation counter.
+    virtual void Next_Frame() {}
+};
+
+// What the frame loop keeps from one frame to the next and what the steps hand to drawing.
+struct Frame_State {
+    Frame_State() : alarm(Sounds::emergency) {}
+
+    // Toggles every unpaused frame; the warnings flash with it.
+    bool flash = true;
+    double cur_time = 0.0;
+    // Colour of the supply-and-demand line and background of the City panel.
+    Colour demand_colour{0, 128, 0};
+    Colour stats_back{0, 0, 0};
+    // The City panel's work units (step C).
+    int avw = 0;
+    int wu_unused = 0;
+    // The low-pressure alarm, made when the loop starts.
+    Persisting_Sound alarm;
+    // True in the frame in which the game was won or lost.
+    bool ended_now = false;
+    // Not owned; none for the defaults.
+    Frame_Hooks* hooks = nullptr;
+};
+
+class Game_Data : public Timestamp_Source {
+public:
+    // A new game's data at `challenge`, on the random source `demo`. Building the network
+    // draws from `demo`. The warm-up and the first sample are New_Game's.
+    Game_Data(std::shared_ptr<Game_Random> demo, MenuCommand challenge);
+    ~Game_Data() override;
+    Game_Data(const Game_Data&) = delete;
+    Game_Data& operator=(const Game_Data&) = delete;
+
+    // Step A: the clock and the trace.
+    void Advance_Clock(Frame_State& frame, bool paused, Game_Random& demo);
+    // Steps B and C: the pressure bands with the alarm and the countdown, and the City
+    // panel's work units.
+    void Check_Pressure(Frame_State& frame, bool paused);
+    // Step D: the season's frame and the pipes' dots.
+    void Season_Frame(bool paused);
+    // Step E: the work pulse, the season's period and the change of season.
+    void Run_Timers(Frame_State& frame);
+    // Step F: the end of the game, then the recorded actions that fall due. Returns true in
+    // the frame in which the game ends.
+    bool Check_End(Frame_State& frame, bool paused, Game_Random& demo, Action_Player& ui,
+                   Special_Action_Target& game);
+    // Step G: a history sample every 4 days of unpaused play.
+    void Sample_History(const Frame_State& frame, bool paused);
+
+    // The opening messages: the level and the tech level that wins.
+    void Summary() const;
+    // The stats panel's lines while nothing is selected: day, season, days left and the
+    // season's own lines.
+    std::vector<StatTuple> Default_Stats(double cur_time) const;
+    // The test key's season advance: the next frame begins the next season (unless held).
+    void Advance_Season_Cheat();
+
+    // Around a save: the network drops its drawing state and the random source its streams;
+    // after a save or restore the random source gets a fresh generator.
+    void Pre_Save();
+    void Post_Load();
+
+    // Timestamp_Source.
+    double Game_Time() const override { return game_time.time(); }
+    double City_Supply() const override;
+    double City_Demand() const override;
+    std::vector<GridPosition> Well_Positions() const override;
+    std::vector<Recorded_Node> Node_States() const override;
+    std::vector<Recorded_Pipe> Pipe_States() const override;
+
+    VersionType version;
+    std::string sysinfo;
+    std::unique_ptr<Network> net;
+    Season season = Season::START;
+    double season_ends = 0.0;
+    double season_effect = 0.0;
+    std::unique_ptr<Quiet_Season> season_fx;
+    int work_units_used = 0;
+    MenuCommand challenge;
+    // Strength of each new hostile season; x 1.2 whenever a storm season begins.
+    double difficulty_level = 1.0;
+    double work_timer = 0.1;
+    // The day on which the game is lost unless the pressure recovers.
+    std::optional<double> game_ends_at;
+    bool game_running = true;
+    ::tolvane::Game_Time game_time;
+    std::vector<Historical_Record> historian;
+    double historian_time = 0.0;
+    bool win = false;
+    bool warning_given = false;
+    // Work units left unused, summed over all work pulses.
+    int wu_integral = 0;
+    // Orientation of the map backdrop, 0 to 7; never drawn from the game's random source.
+    int backdrop_rotation = 0;
+};
+
+// The article and name of a level as the opening message says it: "an Intermediate".
+std::string_view Level_With_Article(MenuCommand level);
+
+// A new game: the data, the fixed backdrop of recorded and test games, the warm-up (at the
+// intermediate level, whatever the game's), the game's own level, the first sample, the
+// cleared message list and the tutorial switched off. The warm-up must bring the City to
+// PRESSURE_GOOD; a network that does not is an internal error (std::logic_error).
+std::unique_ptr<Game_Data> New_Game(std::shared_ptr<Game_Random> demo, MenuCommand challenge, bool fixed_backdrop,
+                                    Frame_Hooks* hooks = nullptr);
+
+}  // namespace tolvane

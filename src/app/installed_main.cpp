@@ -1,8 +1,192 @@
-// Placeholder entry until the command line and crash log land.
+// The installed program's outermost layer: captures all output in a temporary file and
+// appends it to the crash log when the run fails.
 #include "app/installed_main.h"
+
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/config.h"
+#include "app/events.h"
+#include "app/main_program.h"
 
 namespace tolvane {
 
-int Installed_Main(int, char**) { return 0; }
+namespace {
+
+namespace fs = std::filesystem;
+
+// Filled before Main runs, so that the fatal-signal handler needs no allocation.
+char crash_log_path[4096];
+int capture_fd = -1;
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
+}
+
+// The error that escaped Main, and the operation it arose in.
+std::string Describe(std::exception_ptr error) {
+    std::string what;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = Demangle(typeid(e).name()) + ": " + e.what();
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        what = type ? "an exception of type " + Demangle(type->name()) : "an unknown exception";
+    }
+    return what + "\n  raised while " + std::string(Current_Step()) + "\n";
+}
+
+fs::path Crash_Log_Path() {
+    if (auto home = config::Get_Home()) return fs::path(*home) / "tolvane-crash-info.txt";
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    return (ec ? fs::path("/tmp") : temp) / "tolvane-crash-info.txt";
+}
+
+fs::path Data_Dir(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0 ? argv0 : ".", ec);
+    return exe.parent_path() / "data";
+}
+
+bool Write_All(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the whole capture to `out_fd`. Async-signal-safe.
+void Copy_Capture(int out_fd) {
+    char buffer[8192];
+    if (::lseek(capture_fd, 0, SEEK_SET) < 0) return;
+    for (;;) {
+        ssize_t n = ::read(capture_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        if (!Write_All(out_fd, buffer, static_cast<std::size_t>(n))) return;
+    }
+}
+
+// A run killed by a fatal signal still leaves its output in the crash log.
+extern "C" void On_Fatal_Signal(int signal_number) {
+    static const char text[] = "\nfatal signal: ";
+    char number[16];
+    int len = 0;
+    for (int v = signal_number; v > 0 && len < 15; v /= 10) number[len++] = static_cast<char>('0' + v % 10);
+    Write_All(STDERR_FILENO, text, sizeof text - 1);
+    for (int i = len - 1; i >= 0; --i) Write_All(STDERR_FILENO, &number[i], 1);
+    Write_All(STDERR_FILENO, "\n", 1);
+    int log = ::open(crash_log_path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (log >= 0) {
+        Copy_Capture(log);
+        ::close(log);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void Install_Fatal_Signal_Handlers() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers report crashes themselves.
+    return;
+#else
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, On_Fatal_Signal);
+#endif
+}
+
+}  // namespace
+
+int Installed_Main(int argc, char** argv) {
+    fs::path data_dir = Data_Dir(argc > 0 ? argv[0] : nullptr);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    fs::path crash_log = Crash_Log_Path();
+    std::strncpy(crash_log_path, crash_log.c_str(), sizeof crash_log_path - 1);
+
+    // The capture file is unlinked at once: it lives only as long as this process, so no run
+    // (not even one that is killed) leaves it behind.
+    std::error_code ec;
+    fs::path temp_dir = fs::temp_directory_path(ec);
+    if (ec) temp_dir = "/tmp";
+    std::string pattern = (temp_dir / "tolvane-output-XXXXXX").string();
+    capture_fd = ::mkstemp(pattern.data());
+    int original_stderr = ::dup(STDERR_FILENO);
+    if (capture_fd >= 0) {
+        ::unlink(pattern.c_str());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(capture_fd, STDOUT_FILENO);
+        ::dup2(capture_fd, STDERR_FILENO);
+        // Line buffering keeps standard output and the unbuffered error stream in order.
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    }
+    Install_Fatal_Signal_Handlers();
+
+    std::printf("\nstartup: %s", config::Timestamp().c_str());
+    std::fflush(stdout);
+
+    int return_code = 0;
+    try {
+        Events event;
+        return_code = Main(data_dir, args, event);
+    } catch (...) {
+        std::cout.flush();
+        std::printf("\nexception:\n");
+        std::fflush(stdout);
+        std::printf("%s", Describe(std::current_exception()).c_str());
+        std::fflush(stdout);
+        return_code = 1;
+    }
+
+    if (return_code == 0) {
+        if (capture_fd >= 0) ::close(capture_fd);
+        if (original_stderr >= 0) ::close(original_stderr);
+        return 0;
+    }
+
+    std::cout.flush();
+    std::printf("return code: %d\n", return_code);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (capture_fd >= 0) {
+        int log = ::open(crash_log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // With no crash log to write, the capture goes to the terminal instead of being lost.
+        Copy_Capture(log >= 0 ? log : original_stderr);
+        if (log >= 0) {
+            ::close(log);
+            if (original_stderr >= 0) {
+                std::string note = std::string(TITLE) + " ended with an error; the details are in " + crash_log.string() + "\n";
+                Write_All(original_stderr, note.data(), note.size());
+            }
+        }
+        ::close(capture_fd);
+    }
+    if (original_stderr >= 0) ::close(original_stderr);
+    return return_code;
+}
 
 }  // namespace tolvane

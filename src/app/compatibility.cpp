@@ -1,0 +1,16 @@
+// The window-system settings the program needs, on SDL2.
+#include "app/compatibility.h"
+
+#include <SDL.h>
+
+namespace tolvane {
+
+void set_allow_screensaver(bool allow) {
+    if (allow) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,253 @@
+// The window, its input events and letterboxing on SDL2; the web browser and the update
+// check on libcurl.
+#include "app/events.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "app/compatibility.h"
+#include "app/config.h"
+#include "app/primitives.h"
+#include "screen/screen_height.h"
+
+namespace tolvane {
+
+namespace {
+
+// The reply of the update check is one short line; never read more than this.
+constexpr std::size_t MAX_UPDATE_REPLY = 4096;
+constexpr long UPDATE_TIME_LIMIT_SECONDS = 10;
+
+struct Curl_Deleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using CurlPtr = std::unique_ptr<CURL, Curl_Deleter>;
+
+// Collects the reply up to and including its first line end, or MAX_UPDATE_REPLY bytes.
+struct First_Line {
+    std::string text;
+    bool complete = false;
+};
+
+std::size_t Collect_First_Line(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* line = static_cast<First_Line*>(user);
+    std::size_t n = size * count;
+    for (std::size_t i = 0; i < n && !line->complete; ++i) {
+        line->text.push_back(data[i]);
+        if (data[i] == '\n' || line->text.size() >= MAX_UPDATE_REPLY) line->complete = true;
+    }
+    // Returning less than was given stops the transfer: the rest is not wanted.
+    return line->complete ? 0 : n;
+}
+
+void Initialise_Curl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+SurfacePosition Raise_To_Minimum(SurfacePosition size) {
+    return {std::max(size.x, MINIMUM_WIDTH), std::max(size.y, MINIMUM_HEIGHT)};
+}
+
+Letterbox_Result Letterbox(SurfacePosition size, Letterbox_State& state) {
+    Letterbox_Result result;
+    if (size != state.old_size) {
+        result.repaint = true;
+        state.old_size = size;
+        state.left_margin = 0;
+        state.top_margin = 0;
+    }
+    double aspect = static_cast<double>(size.x) / static_cast<double>(size.y);
+    double error = aspect - EXPECTED_ASPECT_RATIO;
+    if (error > 0.01) {
+        int true_width = static_cast<int>(std::floor(size.y * EXPECTED_ASPECT_RATIO));
+        state.left_margin = (size.x - true_width) / 2;
+        result.drawable = {state.left_margin, 0, true_width, size.y};
+    } else if (error < -0.01) {
+        int true_height = static_cast<int>(std::floor(size.x / EXPECTED_ASPECT_RATIO));
+        state.top_margin = (size.y - true_height) / 2;
+        result.drawable = {0, state.top_margin, size.x, true_height};
+    } else {
+        result.drawable = {0, 0, size.x, size.y};
+    }
+    return result;
+}
+
+void Events::Open_Window(int width, int height, bool resizable) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+    window_.reset(SDL_CreateWindow(std::string(TITLE).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   width, height, flags));
+    if (!window_) throw WindowError(std::string("Unable to open the window: ") + SDL_GetError());
+    letterbox_ = {};
+}
+
+void Events::Show_Window(const std::string& caption) {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_.get(), caption.c_str());
+    SDL_ShowWindow(window_.get());
+    SurfaceType::From_Window(window_.get()).Fill(Colour{0, 0, 0});
+    SDL_UpdateWindowSurface(window_.get());
+}
+
+void Events::Set_Icon(const SurfaceType& icon) {
+    if (window_ && icon) SDL_SetWindowIcon(window_.get(), icon.sdl());
+}
+
+Event Events::Translate(const SDL_Event& e) const {
+    Event event;
+    event.sdl_type = e.type;
+    event.type = Event_Kind::OTHER;
+    const SurfacePosition margin{letterbox_.left_margin, letterbox_.top_margin};
+    switch (e.type) {
+        case SDL_QUIT:
+            event.type = Event_Kind::QUIT;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                // SDL reports a resize twice (RESIZED for the user's, SIZE_CHANGED for every
+                // one); one event per change is enough.
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    event.type = Event_Kind::WINDOW_RESIZED;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    event.type = Event_Kind::ACTIVITY;
+                    event.state = APPINPUTFOCUS;
+                    event.gain = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
+                    break;
+                case SDL_WINDOWEVENT_ENTER:
+                case SDL_WINDOWEVENT_LEAVE:
+                    event.type = Event_Kind::ACTIVITY;
+                    event.state = APPMOUSEFOCUS;
+                    event.gain = e.window.event == SDL_WINDOWEVENT_ENTER ? 1 : 0;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    event.type = Event_Kind::ACTIVITY;
+                    event.state = APPACTIVE;
+                    event.gain = e.window.event == SDL_WINDOWEVENT_RESTORED ? 1 : 0;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            event.type = Event_Kind::MOUSE_MOTION;
+            event.pos = {e.motion.x - margin.x, e.motion.y - margin.y};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            event.type = e.type == SDL_MOUSEBUTTONDOWN ? Event_Kind::MOUSE_BUTTON_DOWN : Event_Kind::MOUSE_BUTTON_UP;
+            event.pos = {e.button.x - margin.x, e.button.y - margin.y};
+            event.button = e.button.button;
+            break;
+        case SDL_MOUSEWHEEL:
+            // A wheel step is a press of button 4 (up) or 5 (down) at the pointer.
+            if (e.wheel.y != 0) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                int direction = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                event.type = Event_Kind::MOUSE_BUTTON_DOWN;
+                event.pos = {x - margin.x, y - margin.y};
+                event.button = direction > 0 ? 4 : 5;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) {
+                event.type = Event_Kind::KEY_DOWN;
+                event.key = e.key.keysym.sym;
+            }
+            break;
+        default:
+            break;
+    }
+    return event;
+}
+
+Event Events::poll() {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return Event{};
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
+    return Translate(e);
+}
+
+Event Events::wait() {
+    SDL_Event e;
+    if (!SDL_WaitEvent(&e)) throw WindowError(std::string("Unable to wait for events: ") + SDL_GetError());
+    // A window uncovered while nothing redraws (a paused game) shows its last frame again.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
+    return Translate(e);
+}
+
+SurfaceType Events::resurface() {
+    if (!window_) throw WindowError("There is no window to draw on");
+    SurfaceType window = SurfaceType::From_Window(window_.get());
+    SurfacePosition size{window.width(), window.height()};
+    if (size.x < MINIMUM_WIDTH || size.y < MINIMUM_HEIGHT) {
+        size = Raise_To_Minimum(size);
+        SDL_SetWindowResizable(window_.get(), SDL_TRUE);
+        SDL_SetWindowSize(window_.get(), size.x, size.y);
+        window = SurfaceType::From_Window(window_.get());
+        // A window system may keep the window smaller; the layout still gets the minimum.
+        size = Raise_To_Minimum({window.width(), window.height()});
+    }
+    Letterbox_Result box = Letterbox(size, letterbox_);
+    if (box.repaint) window.Fill(Colour{0, 0, 0});
+    SurfaceType drawable = window.Sub_Surface(box.drawable);
+    Set_Screen_Height(box.drawable.height);
+    cfg.width = box.drawable.width;
+    cfg.height = box.drawable.height;
+    return drawable;
+}
+
+void Events::Update_Window() {
+    if (window_) SDL_UpdateWindowSurface(window_.get());
+}
+
+void Events::webbrowser_open(const std::string& url) {
+    if (window_) SDL_MinimizeWindow(window_.get());
+    // SDL starts the desktop's opener directly, with the address as one argument: no shell.
+    SDL_OpenURL(url.c_str());
+}
+
+std::string Events::check_update(const std::string& url) {
+    Initialise_Curl();
+    CurlPtr curl(curl_easy_init());
+    if (!curl) throw UpdateCheckError("Unable to start a web request");
+    char error_text[CURL_ERROR_SIZE] = "";
+    First_Line line;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    // Only web addresses; a redirect may not lead to a local file or another protocol.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, UPDATE_TIME_LIMIT_SECONDS);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, ("Tolvane/" + std::to_string(VERSION.major) + "." +
+                                            std::to_string(VERSION.minor) + "." + std::to_string(VERSION.increment))
+                                               .c_str());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect_First_Line);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &line);
+
+    CURLcode result = curl_easy_perform(c);
+    bool stopped_after_line = result == CURLE_WRITE_ERROR && line.complete;
+    if (result != CURLE_OK && !stopped_after_line) {
+        std::string reason = error_text[0] ? error_text : curl_easy_strerror(result);
+        throw UpdateCheckError("The update check failed: " + reason);
+    }
+    for (unsigned char ch : line.text) {
+        if (ch >= 0x80) throw UpdateCheckError("The update check failed: the reply is not ASCII text");
+    }
+    return line.text;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,124 @@
+// The program's only door to the window system: the window, its input events, letterboxing
+// to 4:3, the web browser and the update check.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/game_types.h"
+#include "screen/surface.h"
+
+namespace tolvane {
+
+// The kinds of input event the program handles; everything else arrives as OTHER.
+enum class Event_Kind : int {
+    EMPTY,              // the queue is empty (only from poll)
+    QUIT,               // the user closes the window
+    WINDOW_RESIZED,     // the window's size changed: call resurface again
+    ACTIVITY,           // a window state changed: see gain and state
+    MOUSE_MOTION,       // pos
+    MOUSE_BUTTON_DOWN,  // pos, button (wheel steps are buttons 4 up and 5 down)
+    MOUSE_BUTTON_UP,    // pos, button
+    KEY_DOWN,           // key (held keys repeating do not arrive again)
+    OTHER,              // anything else; sdl_type tells which, the loops ignore it
+};
+
+// One input event. Fields that do not belong to the kind are zero.
+struct Event {
+    Event_Kind type = Event_Kind::EMPTY;
+    SurfacePosition pos;  // pointer position in the drawable area (window minus margins)
+    int key = 0;          // SDL key code of a key press
+    int button = 0;       // 1 is the left button; 0 for motion
+    int gain = 0;         // activity: non-zero when the state is gained, 0 when lost
+    int state = 0;        // activity: which state changed (APPINPUTFOCUS for keyboard focus)
+    std::uint32_t sdl_type = 0;  // the media library's own event type
+};
+
+// The drawable area's placement in a window of a given size, as resurface works it out.
+struct Letterbox_State {
+    SurfacePosition old_size;  // last size seen, after raising to the minimum
+    int left_margin = 0;
+    int top_margin = 0;
+};
+
+struct Letterbox_Result {
+    RectType drawable;    // in window coordinates
+    bool repaint = false;  // the size changed: the whole window must be filled black
+};
+
+// The minimum window size applied to a size (each side raised to at least its minimum).
+SurfacePosition Raise_To_Minimum(SurfacePosition size);
+
+// The arithmetic of resurface for a window of `size` (already raised to the minimum):
+// updates the state and gives the drawable area. Pure, so it can be checked without a window.
+Letterbox_Result Letterbox(SurfacePosition size, Letterbox_State& state);
+
+// Raised by check_update for every failure: no connection, an error reply, a reply that is
+// not ASCII, a time-out.
+class UpdateCheckError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised when the window cannot be opened.
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Window_Deleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, Window_Deleter>;
+
+class Events {
+public:
+    Events() = default;
+
+    // Opens the (hidden) window; Show_Window makes it visible. The media library's video
+    // part must be initialised. Throws WindowError.
+    void Open_Window(int width, int height, bool resizable);
+    // Fills the window black, shows it and sets its caption.
+    void Show_Window(const std::string& caption);
+    void Set_Icon(const SurfaceType& icon);
+    SDL_Window* window() const { return window_.get(); }
+    // Closes the window (also done when the Events object goes).
+    void Close_Window() { window_.reset(); }
+
+    // The next queued event without waiting; EMPTY when there is none.
+    Event poll();
+    // Waits until an event is there and takes it.
+    Event wait();
+
+    // Checks the window's size (enforcing the minimum), letterboxes it to 4:3, tells the
+    // screen-height listeners and the settings the drawable size, and returns the drawable
+    // area. Valid until the window's size changes.
+    SurfaceType resurface();
+    // Copies the window surface to the screen; call after drawing a frame.
+    void Update_Window();
+
+    // Minimises the window, then opens `url` in the desktop's browser. Failures are ignored.
+    void webbrowser_open(const std::string& url);
+    // The first line of the reply to a GET of `url` (with its line end, if any), at most
+    // 4 KiB, within 10 seconds. Throws UpdateCheckError.
+    std::string check_update(const std::string& url);
+
+    bool is_testing = false;
+    SurfacePosition old_size() const { return letterbox_.old_size; }
+    int left_margin() const { return letterbox_.left_margin; }
+    int top_margin() const { return letterbox_.top_margin; }
+
+    // Turns a media-library event into an Event, with pointer positions made relative to
+    // the drawable area.
+    Event Translate(const SDL_Event& e) const;
+
+private:
+    WindowPtr window_;
+    Letterbox_State letterbox_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,172 @@
+// One run of the program, step by step from the banner to saving the settings.
+#include "app/main_program.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/compatibility.h"
+#include "app/config.h"
+#include "app/options.h"
+#include "app/primitives.h"
+#include "app/version.h"
+#include "screen/resource.h"
+#include "screen/screen_height.h"
+
+namespace tolvane {
+
+namespace {
+
+std::string_view current_step = "starting";
+
+void Step(std::string_view what) { current_step = what; }
+
+// Raised when the media library or its text rendering cannot start.
+class MediaLibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens the audio device; on failure prints why and gives false.
+bool Open_Audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+        std::printf("Sound initialization failed. %s\n", SDL_GetError());
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+bool Audio_Is_Open() {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+std::string Version_Text(const SDL_version& v) {
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+void Initialise_Media_Library() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw MediaLibraryError(std::string("Unable to start the display: ") + SDL_GetError());
+    }
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        throw MediaLibraryError(std::string("Unable to start text rendering: ") + TTF_GetError());
+    }
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    config::Set_Media_Library_Version("SDL " + Version_Text(linked));
+}
+
+// Shows the black window until the player closes it, keeping it letterboxed through
+// resizes. Used where no menu or game takes the window.
+void Run_Until_Closed(Events& event) {
+    SurfaceType screen = event.resurface();
+    screen.Fill(Colour{0, 0, 0});
+    event.Update_Window();
+    for (;;) {
+        Event e = event.wait();
+        if (e.type == Event_Kind::QUIT) return;
+        if (e.type == Event_Kind::WINDOW_RESIZED) {
+            screen = event.resurface();
+            screen.Fill(Colour{0, 0, 0});
+            event.Update_Window();
+        }
+    }
+}
+
+}  // namespace
+
+std::string_view Current_Step() { return current_step; }
+
+std::string Banner() {
+    return "\n" + std::string(TITLE) + "\n" + std::string(ATTRIBUTION) + "\nVersion " + Encode(VERSION) + "\n\n";
+}
+
+int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& args, Events& event) {
+    Step("printing the banner");
+    std::cout << Banner() << std::flush;
+
+    Step("setting the data directory");
+    Set_DATA_DIR(data_dir);
+
+    Step("reading the command line");
+    Options options = Parse_Options(args);
+
+    Step("loading the settings");
+    config::Initialise(options.safe);
+
+    event.is_testing = event.is_testing || options.is_testing;
+
+    Step("opening the audio device");
+    bool sound = !options.no_sound && Open_Audio();
+
+    Step("reading the play mode");
+    PlayMode mode = Play_Mode_Of(options);
+    std::optional<MenuCommand> level;
+    if (mode == PlayMode::RECORD) level = Challenge_Level(options);
+
+    Step("starting the media library");
+    Initialise_Media_Library();
+
+    if (!sound) {
+        No_Sound();
+    } else if (!Audio_Is_Open() && !Open_Audio()) {
+        sound = false;
+        No_Sound();
+    }
+
+    Step("applying the test height");
+    bool resizable = true;
+    if (options.test_height) {
+        cfg.height = Test_Height(*options.test_height);
+        cfg.width = static_cast<int>(cfg.height * EXPECTED_ASPECT_RATIO);
+        config::Save();
+        resizable = false;
+    }
+
+    Step("loading the data files");
+    Initialise();
+
+    Step("opening the window");
+    event.Open_Window(cfg.width, cfg.height, resizable);
+    int window_height = 0;
+    SDL_GetWindowSize(event.window(), nullptr, &window_height);
+    Set_Screen_Height(window_height);
+    event.Set_Icon(Load_Image(Images::i32));
+    set_allow_screensaver(true);
+    event.Show_Window(std::string(TITLE));
+
+    int return_code = 0;
+    if (mode != PlayMode::OFF) {
+        // One-game mode. This build has no game screen to record or play back a game, so it
+        // says so and keeps the window until it is closed; the run still ends with the
+        // one-game return code.
+        Step("running the one game");
+        return_code = 1;
+        std::cout << "Recording and playing back games is not available in this build of " << TITLE << "."
+                  << std::endl;
+        Run_Until_Closed(event);
+    } else {
+        Step("running the main menu");
+        Run_Until_Closed(event);
+    }
+
+    Step("saving the settings");
+    config::Save();
+
+    Step("shutting down");
+    if (event.is_testing) return return_code;
+    event.Close_Window();
+    if (sound) Mix_CloseAudio();
+    TTF_Quit();
+    SDL_Quit();
+    return return_code;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,27 @@
+// One run of the program: banner, options, settings, sound, data files, window, then the
+// main menu or one recorded or played-back game.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/events.h"
+
+namespace tolvane {
+
+// Runs the program with the data files in `data_dir`, the command-line arguments `args`
+// (without the program's name) and the event source `event`; returns the return code:
+// 0 for a normal end of the main menu or a playback that reached the end of its recording,
+// 1 for any other end of a one-game run. Errors escape to the caller.
+int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& args, Events& event);
+
+// What Main was doing when it was last asked: names the operation in the crash log when an
+// error escapes.
+std::string_view Current_Step();
+
+// The banner printed at the start of every run.
+std::string Banner();
+
+}  // namespace tolvane

@@ -48,11 +48,13 @@ private:
     struct Stream_Ender {
         void operator()(bz_stream* stream) const;
     };
-    void Pump(int action);
+    void Write_Out();
+    void Drop_Open();
 
     std::string file_name;
     File_Handle file;
-    std::unique_ptr<bz_stream, Stream_Ender> stream;
+    bz_stream state{};
+    std::unique_ptr<bz_stream, Stream_Ender> stream;  // ends state; null once finished
     std::vector<char> out_buffer;
 };
 
@@ -82,17 +84,20 @@ private:
     };
     bool Refill();
     void Start_Stream();
+    [[noreturn]] void Fail(std::string why);
 
     std::string source_name;
     File_Handle file;
     std::vector<std::uint8_t> memory;  // the compressed bytes when reading from memory
     std::size_t memory_used = 0;
     std::vector<char> in_buffer;
-    std::unique_ptr<bz_stream, Stream_Ender> stream;
-    bool at_end = false;           // the last stream ended and no input is left
-    bool stream_started = false;   // a stream has begun and not yet ended
+    bz_stream state{};
+    std::unique_ptr<bz_stream, Stream_Ender> stream;  // ends state; null between streams
+    bool input_done = false;   // the compressed input is exhausted
+    bool at_end = false;       // the last stream ended and no input is left
     std::uint64_t streams_done = 0;
     std::uint64_t position = 0;
+    std::string failure;  // once reading failed, every later read fails the same way
 };
 
 }  // namespace tolvane

@@ -32,7 +32,7 @@ struct Sprite_Ref {
     auto operator<=>(const Sprite_Ref&) const = default;
 };
 
-class Item {
+class Item : public std::enable_shared_from_this<Item> {
 public:
     Item(GridPosition xy, std::string name, Item_Kind kind);
     virtual ~Item() = default;
@@ -135,8 +135,6 @@ public:
 
 protected:
     Node(GridPosition xy, std::string name, Item_Kind kind);
-    // The exchange with the neighbours, shared by every kind of node.
-    void Exchange_Steam(Network& net);
 };
 
 // The hub: consumes steam in proportion to the work units it offers, and is upgraded by

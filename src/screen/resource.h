@@ -71,7 +71,13 @@ public:
     const std::filesystem::path& Font_File() const { return font_file; }
     const std::filesystem::path& Image_File_Path(Images name) const;
 
+    // The files of a system-wide installation that replace "Vera_ttf" and the icon when
+    // they exist (DEB_FONT and DEB_ICON unless a test points them elsewhere).
+    void Set_Preferred_Files(std::filesystem::path font, std::filesystem::path icon);
+
 private:
+    std::filesystem::path preferred_font{DEB_FONT};
+    std::filesystem::path preferred_icon{DEB_ICON};
     std::array<SurfaceType, ALL_IMAGES.size()> img_cache;
     std::array<std::filesystem::path, ALL_IMAGES.size()> img_file;
     std::array<ChunkPtr, ALL_SOUNDS.size()> snd_cache;

@@ -35,6 +35,29 @@ SurfaceType SurfaceType::Create(int width, int height) {
     return s;
 }
 
+SurfaceType SurfaceType::Create_Opaque(int width, int height) {
+    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height, 32,
+                                                         SDL_PIXELFORMAT_RGB888));
+    SDL_FillRect(s.surface_, nullptr, 0);
+    return s;
+}
+
+SurfaceType SurfaceType::Copy() const {
+    if (!surface_) return {};
+    SurfaceType copy = Adopt(SDL_ConvertSurface(surface_, surface_->format, 0));
+    SDL_BlendMode mode;
+    if (SDL_GetSurfaceBlendMode(surface_, &mode) == 0) SDL_SetSurfaceBlendMode(copy.surface_, mode);
+    return copy;
+}
+
+void SurfaceType::Set_Colour_Key(std::optional<Colour> key) {
+    if (key) {
+        SDL_SetColorKey(surface_, SDL_TRUE, Map(*key));
+    } else {
+        SDL_SetColorKey(surface_, SDL_FALSE, 0);
+    }
+}
+
 SurfaceType SurfaceType::Sub_Surface(const RectType& area) const {
     RectType clipped = area.Clip(Rect());
     SurfaceType view;

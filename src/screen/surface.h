@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/game_types.h"
 
@@ -22,6 +23,13 @@ public:
     static SurfaceType From_Window(SDL_Window* window);
     // A new 32-bit surface with an alpha channel, cleared to transparent black.
     static SurfaceType Create(int width, int height);
+    // A new 32-bit surface without alpha (blits over others as it is), cleared to black.
+    static SurfaceType Create_Opaque(int width, int height);
+
+    // A surface of its own with the same size, pixels, format, blending and colour key.
+    SurfaceType Copy() const;
+    // Makes pixels of that colour transparent when blitted; none removes the key.
+    void Set_Colour_Key(std::optional<Colour> key);
 
     explicit operator bool() const { return surface_ != nullptr; }
     SDL_Surface* sdl() const { return surface_; }

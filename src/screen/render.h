@@ -1,0 +1,18 @@
+// One line of text in which the character after the first "&" is shown in a second colour,
+// the way menus mark a hot key.
+#pragma once
+
+#include <string_view>
+
+#include "app/game_types.h"
+#include "screen/surface.h"
+
+namespace tolvane {
+
+// Without an "&" the text is rendered whole, antialiased, with per-pixel transparency.
+// With one, the parts before and after the marked character are in `colour` and the marked
+// character in `hcolour`, blended against black, and black is the transparent colour key.
+// `size` is a legacy font size (Get_Font).
+SurfaceType Render(std::string_view text, int size, Colour colour, Colour hcolour);
+
+}  // namespace tolvane

@@ -43,6 +43,12 @@ std::string Hex(std::uint64_t position) {
     return buffer;
 }
 
+std::string Number_Text(double x) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", x);
+    return buffer;
+}
+
 std::int64_t Int_At(const Packet_Values& values, std::size_t i) { return std::get<std::int64_t>(values[i]); }
 double Double_At(const Packet_Values& values, std::size_t i) { return std::get<double>(values[i]); }
 
@@ -273,7 +279,7 @@ double Play_and_Record::random() {
         // the game's indexing astray.
         if (!(x >= 0.0 && x < 1.0)) {
             throw PlaybackError("When reading packet before " + Hex(Play_Position()) +
-                                ", name 'RANDOM' matched, but its value " + Render_Values({x}) +
+                                ", name 'RANDOM' matched, but its value " + Number_Text(x) +
                                 " lies outside [0, 1)");
         }
     }

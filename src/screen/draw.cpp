@@ -111,11 +111,6 @@ void Paint_Region(SurfaceType& surface, RectType area, Paint&& paint) {
     }
 }
 
-void Set_Ink(cairo_t* cr, const Ink& ink, Edges edges) {
-    cairo_set_source_rgba(cr, ink.r / 255.0, ink.g / 255.0, ink.b / 255.0, ink.a / 255.0);
-    cairo_set_antialias(cr, edges == Edges::CRISP ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-}
-
 struct Point {
     double x, y;
 };
@@ -249,6 +244,43 @@ SurfaceType Remap(const SurfaceType& source, int width, int height, Map&& from) 
     return out;
 }
 
+// Strokes each segment on its own, with round dots where segments meet: cairo's stroker
+// leaves stray pixels inside sharp corners of joined paths when it draws without
+// antialiasing.
+void Stroke_Segments(cairo_t* cr, const std::vector<Point>& path, bool closed, int width) {
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const std::size_t n = path.size();
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        cairo_move_to(cr, path[i].x, path[i].y);
+        cairo_line_to(cr, path[(i + 1) % n].x, path[(i + 1) % n].y);
+        cairo_stroke(cr);
+    }
+    // The dots also give each inner corner its own pixel, which butt ends meeting exactly
+    // on a pixel centre would leave out.
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+        cairo_arc(cr, path[i].x, path[i].y, std::max(width, 1) / 2.0, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+// Runs `draw` with the ink's opaque colour as the source; a translucent ink is applied once
+// over the whole drawing, so that overlapping parts are not blended twice.
+template <typename Draw>
+void With_Ink(cairo_t* cr, const Ink& ink, Edges edges, Draw&& draw) {
+    cairo_set_antialias(cr, edges == Edges::CRISP ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_tolerance(cr, 0.01);
+    const bool translucent = ink.a < 255;
+    if (translucent) cairo_push_group(cr);
+    cairo_set_source_rgb(cr, ink.r / 255.0, ink.g / 255.0, ink.b / 255.0);
+    draw();
+    if (translucent) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, ink.a / 255.0);
+    }
+}
+
 }  // namespace
 
 void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points, int width,
@@ -267,14 +299,7 @@ void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const Surf
         path.back() = Extend(path.back(), path[path.size() - 2]);
     }
     Paint_Region(surface, Bounds(points, width + 2), [&](cairo_t* cr) {
-        Set_Ink(cr, ink, edges);
-        cairo_set_line_width(cr, width);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, width > 2 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-        cairo_move_to(cr, path[0].x, path[0].y);
-        for (std::size_t i = 1; i < path.size(); ++i) cairo_line_to(cr, path[i].x, path[i].y);
-        if (closed) cairo_close_path(cr);
-        cairo_stroke(cr);
+        With_Ink(cr, ink, edges, [&] { Stroke_Segments(cr, path, closed, width); });
     });
 }
 
@@ -285,29 +310,19 @@ void Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosit
 
 void Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition> points, Edges edges) {
     if (points.size() < 3) return;
+    std::vector<Point> path;
+    path.reserve(points.size());
+    for (auto p : points) path.push_back(Centre_Of(p, edges));
     Paint_Region(surface, Bounds(points, 2), [&](cairo_t* cr) {
-        Set_Ink(cr, ink, edges);
-        Point first = Centre_Of(points[0], edges);
-        cairo_move_to(cr, first.x, first.y);
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            Point p = Centre_Of(points[i], edges);
-            cairo_line_to(cr, p.x, p.y);
-        }
-        cairo_close_path(cr);
-        if (edges == Edges::CRISP && ink.a == 255) {
-            // The boundary pixels belong to the polygon: stroke the same path one pixel wide.
-            cairo_fill_preserve(cr);
-            cairo_set_line_width(cr, 1.0);
-            cairo_stroke(cr);
-        } else {
+        With_Ink(cr, ink, edges, [&] {
+            cairo_move_to(cr, path[0].x, path[0].y);
+            for (std::size_t i = 1; i < path.size(); ++i) cairo_line_to(cr, path[i].x, path[i].y);
+            cairo_close_path(cr);
             cairo_fill(cr);
-        }
+            // Crisp polygons own their boundary pixels, as their outlines do.
+            if (edges == Edges::CRISP) Stroke_Segments(cr, path, true, 1);
+        });
     });
-    if (edges == Edges::CRISP && ink.a != 255) {
-        // A translucent polygon must not blend its boundary twice: fill only, then add the
-        // boundary pixels that the fill left out.
-        Draw_Lines(surface, ink, true, points, 1, edges);
-    }
 }
 
 void Draw_Circle(SurfaceType& surface, Ink ink, SurfacePosition centre, int radius, int width, Edges edges) {
@@ -321,10 +336,11 @@ void Draw_Circle(SurfaceType& surface, Ink ink, SurfacePosition centre, int radi
     double outer = radius + 0.5;
     Paint_Region(surface, {centre.x - radius - 2, centre.y - radius - 2, 2 * radius + 5, 2 * radius + 5},
                  [&](cairo_t* cr) {
-                     Set_Ink(cr, ink, edges);
-                     cairo_set_line_width(cr, width);
-                     cairo_arc(cr, centre.x + 0.5, centre.y + 0.5, outer - width / 2.0, 0, 2 * M_PI);
-                     cairo_stroke(cr);
+                     With_Ink(cr, ink, edges, [&] {
+                         cairo_set_line_width(cr, width);
+                         cairo_arc(cr, centre.x + 0.5, centre.y + 0.5, outer - width / 2.0, 0, 2 * M_PI);
+                         cairo_stroke(cr);
+                     });
                  });
 }
 
@@ -332,9 +348,10 @@ void Draw_Filled_Circle(SurfaceType& surface, Ink ink, SurfacePosition centre, i
     if (radius < 0) return;
     Paint_Region(surface, {centre.x - radius - 2, centre.y - radius - 2, 2 * radius + 5, 2 * radius + 5},
                  [&](cairo_t* cr) {
-                     Set_Ink(cr, ink, edges);
-                     cairo_arc(cr, centre.x + 0.5, centre.y + 0.5, radius + 0.5, 0, 2 * M_PI);
-                     cairo_fill(cr);
+                     With_Ink(cr, ink, edges, [&] {
+                         cairo_arc(cr, centre.x + 0.5, centre.y + 0.5, radius + 0.5, 0, 2 * M_PI);
+                         cairo_fill(cr);
+                     });
                  });
 }
 
@@ -345,9 +362,10 @@ void Draw_Filled_Rect(SurfaceType& surface, Ink ink, const RectType& rect) {
         return;
     }
     Paint_Region(surface, rect, [&](cairo_t* cr) {
-        Set_Ink(cr, ink, Edges::CRISP);
-        cairo_rectangle(cr, rect.left, rect.top, rect.width, rect.height);
-        cairo_fill(cr);
+        With_Ink(cr, ink, Edges::CRISP, [&] {
+            cairo_rectangle(cr, rect.left, rect.top, rect.width, rect.height);
+            cairo_fill(cr);
+        });
     });
 }
 

@@ -1,0 +1,226 @@
+// The settings file: its text form, which files are accepted, where it lives, and saving.
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::CwdGuard;
+using testing::EnvGuard;
+using testing::Read_File;
+using testing::TempDir;
+using testing::Write_File;
+
+Config Record(VersionType version, bool mute, int width, int height, int test = 0) {
+    Config c;
+    c.version = version;
+    c.mute = mute;
+    c.width = width;
+    c.height = height;
+    c.test = test;
+    return c;
+}
+
+TEST(SettingsTextTest, RoundTrips) {
+    for (const Config& c : {Config{}, Record({1, 5, 2}, false, 1200, 900, 7), Record({-1, 0, 99}, true, 0, -5)}) {
+        auto text = config::Encode_Settings(c);
+        auto back = config::Decode_Settings(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(*back, c) << text;
+    }
+}
+
+TEST(SettingsTextTest, DamagedTextIsNoRecord) {
+    const std::string good = config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900));
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"other file", "\x89PNG\r\n\x1a\n"},
+        {"wrong first line", "tolvane-settings 2\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200\nheight 900\n"},
+        {"cut off before the end", good.substr(0, good.size() - 1)},
+        {"cut off mid-line", good.substr(0, good.size() / 2)},
+        {"extra line", good + "colour 3\n"},
+        {"lines swapped", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nheight 900\nwidth 1200\n"},
+        {"mute not 0 or 1", "tolvane-settings 1\nversion 1.5.0\nmute 2\ntest 0\nwidth 1200\nheight 900\n"},
+        {"short version", "tolvane-settings 1\nversion 1.5\nmute 0\ntest 0\nwidth 1200\nheight 900\n"},
+        {"long version", "tolvane-settings 1\nversion 1.5.0.1\nmute 0\ntest 0\nwidth 1200\nheight 900\n"},
+        {"width not a number", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 12O0\nheight 900\n"},
+        {"height too large", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200\nheight 99999999999\n"},
+        {"blank after value", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200 \nheight 900\n"},
+        {"missing value", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest\nwidth 1200\nheight 900\n"},
+        {"flipped byte", [&] {
+             std::string s = good;
+             s[s.find("width")] ^= 0x20;
+             return s;
+         }()},
+    };
+    for (const auto& [what, text] : cases) EXPECT_FALSE(config::Decode_Settings(text)) << what;
+}
+
+// Each test gets its own home directory and a fresh cfg.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { cfg.Reset(); }
+    void TearDown() override {
+        cfg.Reset();
+        config::FILENAME = "config.dat";
+    }
+    std::filesystem::path File() const { return home / ".tolvane.cfg"; }
+
+    TempDir home;
+    EnvGuard home_env{"HOME", home.path().string()};
+    EnvGuard appdata_env{"APPDATA", std::nullopt};
+};
+
+TEST_F(SettingsFileTest, AcceptsOnlyMatchingVersionsAndSizes) {
+    const Config defaults;
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // none: no file at all
+        Config expected;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, defaults},
+        {"same version", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900)), Record({1, 5, 0}, false, 1200, 900)},
+        {"later increment", config::Encode_Settings(Record({1, 5, 2}, false, 1200, 900)),
+         Record({1, 5, 2}, false, 1200, 900)},
+        {"exactly the minimum", config::Encode_Settings(Record({1, 5, 0}, false, 1024, 768)),
+         Record({1, 5, 0}, false, 1024, 768)},
+        {"older minor", config::Encode_Settings(Record({1, 4, 0}, false, 1200, 900)), defaults},
+        {"newer minor", config::Encode_Settings(Record({1, 6, 0}, false, 1200, 900)), defaults},
+        {"other major", config::Encode_Settings(Record({2, 5, 0}, false, 1200, 900)), defaults},
+        {"height 700, mute ignored too", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 700)), defaults},
+        {"width 1000", config::Encode_Settings(Record({1, 5, 0}, false, 1000, 800)), defaults},
+        {"damaged", std::string("tolvane-settings 1\nversion 1.5.0\nmute 0\n"), defaults},
+        {"empty", std::string(), defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(File());
+        if (c.file) Write_File(File(), *c.file);
+        cfg.Reset();
+        config::Initialise(false);
+        EXPECT_EQ(config::FILENAME, File().string());
+        EXPECT_EQ(cfg, c.expected);
+    }
+}
+
+TEST_F(SettingsFileTest, SafeWritesTheDefaultsOverTheFile) {
+    Write_File(File(), config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900)));
+    config::Initialise(true);
+    EXPECT_EQ(cfg, Config{});
+    EXPECT_EQ(Read_File(File()), config::Encode_Settings(Config{}));
+
+    // The run's own values are saved at its end.
+    cfg.width = 1280;
+    cfg.height = 960;
+    config::Save();
+    cfg.Reset();
+    config::Initialise(false);
+    EXPECT_EQ(cfg.width, 1280);
+    EXPECT_EQ(cfg.height, 960);
+    EXPECT_TRUE(cfg.mute);
+}
+
+TEST_F(SettingsFileTest, SavingKeepsTheRecordsOwnVersionAndLeavesNothingElse) {
+    Write_File(File(), config::Encode_Settings(Record({1, 5, 2}, true, 1200, 900)));
+    config::Initialise(false);
+    cfg.mute = false;
+    config::Save();
+    EXPECT_EQ(config::Decode_Settings(*Read_File(File())), Record({1, 5, 2}, false, 1200, 900));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{".tolvane.cfg"});
+}
+
+TEST_F(SettingsFileTest, FailedSavesAreSilentAndKeepTheOldFile) {
+    // The target is a directory: the finished temporary file cannot replace it.
+    std::filesystem::create_directory(File());
+    config::Initialise(false);
+    EXPECT_EQ(cfg, Config{});
+    EXPECT_NO_THROW(config::Save());
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "the temporary file was left behind";
+
+    // A home directory that does not exist.
+    config::FILENAME = (home / "missing" / ".tolvane.cfg").string();
+    EXPECT_NO_THROW(config::Save());
+    EXPECT_FALSE(std::filesystem::exists(home / "missing"));
+}
+
+TEST(SettingsPlaceTest, HomeThenAppdataThenWorkingDirectory) {
+    TempDir dir;
+    CwdGuard cwd(dir.path());
+    struct Case {
+        std::optional<std::string> home, appdata;
+        std::optional<std::string> expected_home;
+        std::string expected_file;
+    };
+    const Case cases[] = {
+        {"/h", "/a", "/h", "/h/.tolvane.cfg"},
+        {std::nullopt, "/a", "/a", "/a/.tolvane.cfg"},
+        {"", "/a", "", ".tolvane.cfg"},
+        {std::nullopt, std::nullopt, std::nullopt, "config.dat"},
+    };
+    for (const auto& c : cases) {
+        EnvGuard home("HOME", c.home);
+        EnvGuard appdata("APPDATA", c.appdata);
+        EXPECT_EQ(config::Get_Home(), c.expected_home);
+        config::Initialise(false);
+        EXPECT_EQ(config::FILENAME, c.expected_file);
+    }
+    cfg.Reset();
+    config::FILENAME = "config.dat";
+}
+
+TEST(SettingsPlaceTest, EmptyHomeOrNoneSavesInTheWorkingDirectory) {
+    for (std::optional<std::string> home_value : {std::optional<std::string>(""), std::optional<std::string>()}) {
+        TempDir dir;
+        CwdGuard cwd(dir.path());
+        EnvGuard home("HOME", home_value);
+        EnvGuard appdata("APPDATA", std::nullopt);
+        cfg.Reset();
+        config::Initialise(false);
+        cfg.width = 1400;
+        config::Save();
+        const char* name = home_value ? ".tolvane.cfg" : "config.dat";
+        auto text = Read_File(dir / name);
+        ASSERT_TRUE(text) << name;
+        ASSERT_TRUE(config::Decode_Settings(*text));
+        EXPECT_EQ(config::Decode_Settings(*text)->width, 1400);
+        cfg.Reset();
+        config::Initialise(false);
+        EXPECT_EQ(cfg.width, 1400) << "read back from " << name;
+    }
+    cfg.Reset();
+    config::FILENAME = "config.dat";
+}
+
+TEST(SystemInfoTest, OneLineWithTimeMediaAndExecutable) {
+    config::Set_Media_Library_Version("SDL 9.8.7");
+    std::string info = config::Get_System_Info();
+    EXPECT_EQ(info.find('\n'), std::string::npos);
+    EXPECT_NE(info.find("SDL 9.8.7"), std::string::npos) << info;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_NE(info.find(exe), std::string::npos) << info;
+    EXPECT_NE(info.find(std::filesystem::path(exe).parent_path().string()), std::string::npos);
+    EXPECT_TRUE(std::regex_search(info.substr(0, 24), std::regex(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4}$)")))
+        << info;
+}
+
+TEST(SystemInfoTest, TimestampHasTheFixedForm) {
+    std::string t = config::Timestamp();
+    EXPECT_EQ(t.size(), 24u) << t;
+    EXPECT_TRUE(std::regex_match(t, std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4})"))) << t;
+}
+
+}  // namespace
+}  // namespace tolvane

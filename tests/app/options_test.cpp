@@ -1,0 +1,133 @@
+// Reading the command line: prefixes, values, repeats, the end of the options, and errors.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+struct ParseCase {
+    const char* what;
+    std::vector<std::string> args;
+    Options expected;
+};
+
+Options With(auto change) {
+    Options o;
+    change(o);
+    return o;
+}
+
+TEST(OptionsTest, ReadsOptionLists) {
+    const ParseCase cases[] = {
+        {"nothing", {}, {}},
+        {"flags", {"--safe", "--no-sound", "--is-testing"},
+         With([](Options& o) { o.safe = o.no_sound = o.is_testing = true; })},
+        {"value after =", {"--playback=a.rec"}, With([](Options& o) { o.playback = "a.rec"; })},
+        {"value as next argument", {"--record", "b.rec"}, With([](Options& o) { o.record = "b.rec"; })},
+        {"value that starts with a dash", {"--record", "-x"}, With([](Options& o) { o.record = "-x"; })},
+        {"unique prefix with value", {"--pl", "a"}, With([](Options& o) { o.playback = "a"; })},
+        {"one-letter prefixes", {"--s", "--n", "--i", "--t=900", "--c", "expert", "--r", "r"},
+         With([](Options& o) {
+             o.safe = o.no_sound = o.is_testing = true;
+             o.test_height = "900";
+             o.challenge = "expert";
+             o.record = "r";
+         })},
+        {"empty value after =", {"--playback="}, With([](Options& o) { o.playback = ""; })},
+        {"empty value as next argument", {"--challenge", ""}, With([](Options& o) { o.challenge = ""; })},
+        {"last repeat counts", {"--record=a", "--record", "b", "--rec=c"},
+         With([](Options& o) { o.record = "c"; })},
+        {"value with = inside", {"--playback=x=y"}, With([](Options& o) { o.playback = "x=y"; })},
+        {"stops at first non-option", {"--safe", "file", "--nonsense"}, With([](Options& o) { o.safe = true; })},
+        {"stops at lone dash", {"--no-sound", "-", "--nonsense", "-x"},
+         With([](Options& o) { o.no_sound = true; })},
+        {"stops after lone double dash", {"--is-testing", "--", "--safe"},
+         With([](Options& o) { o.is_testing = true; })},
+        {"double dash as a value", {"--playback", "--"}, With([](Options& o) { o.playback = "--"; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Parse_Options(c.args), c.expected);
+    }
+}
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    const char* message_part;
+};
+
+TEST(OptionsTest, RejectsBadOptionsWithOurOwnTexts) {
+    const ErrorCase cases[] = {
+        {{"--nonsense"}, "Unknown option '--nonsense'"},
+        {{"--safe", "--playbackx=a"}, "Unknown option '--playbackx=a'"},
+        {{"--=a"}, "Ambiguous option"},
+        {{"-s"}, "two dashes"},
+        {{"-safe"}, "two dashes"},
+        {{"-5"}, "two dashes"},
+        {{"--safe", "-x", "file"}, "Unknown option '-x'"},
+        {{"--playback"}, "Option '--playback' needs a value"},
+        {{"--safe", "--test-h"}, "Option '--test-h' needs a value"},
+        {{"--safe=yes"}, "Option '--safe' takes no value"},
+        {{"--no=1"}, "Option '--no-sound' takes no value"},
+        {{"--is-testing="}, "Option '--is-testing' takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        try {
+            Parse_Options(c.args);
+            ADD_FAILURE() << "no error";
+        } catch (const OptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(OptionsTest, ParsingCanRunAgainAfterAnError) {
+    EXPECT_THROW(Parse_Options({"--playback"}), OptionError);
+    EXPECT_THROW(Parse_Options({"-abc"}), OptionError);
+    EXPECT_EQ(Parse_Options({"--safe"}), With([](Options& o) { o.safe = true; }));
+    EXPECT_EQ(Parse_Options({"--record", "x"}), With([](Options& o) { o.record = "x"; }));
+}
+
+TEST(OptionsTest, PlayModeFromFileOptions) {
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({})), PlayMode::OFF);
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({"--playback=a"})), PlayMode::PLAYBACK);
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({"--record=b"})), PlayMode::RECORD);
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({"--playback=a", "--record=b"})), PlayMode::PLAYTHRU);
+    // A challenge alone does not start a one-game run.
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({"--challenge=expert"})), PlayMode::OFF);
+}
+
+TEST(OptionsTest, ChallengeNamesALevelInAnyCase) {
+    const std::pair<std::optional<std::string>, MenuCommand> cases[] = {
+        {std::nullopt, MenuCommand::BEGINNER},        {"expert", MenuCommand::EXPERT},
+        {"Tutorial", MenuCommand::TUTORIAL},          {"INTERMEDIATE", MenuCommand::INTERMEDIATE},
+        {"pEaCeFuL", MenuCommand::PEACEFUL},          {"beginner", MenuCommand::BEGINNER},
+    };
+    for (const auto& [value, level] : cases) {
+        Options o;
+        o.challenge = value;
+        EXPECT_EQ(Challenge_Level(o), level) << value.value_or("(absent)");
+    }
+    // Commands that are not levels, and near misses, are refused.
+    for (const char* bad : {"", "QUIT", "new_game", "expert ", "EXPERTS", "211"}) {
+        Options o;
+        o.challenge = bad;
+        EXPECT_THROW(Challenge_Level(o), OptionError) << "'" << bad << "'";
+    }
+}
+
+TEST(OptionsTest, TestHeightMustBeAPositiveInteger) {
+    const std::pair<const char*, int> good[] = {{"900", 900}, {"600", 600}, {" 768 ", 768}, {"+1000", 1000}};
+    for (const auto& [text, height] : good) EXPECT_EQ(Test_Height(text), height) << text;
+    for (const char* bad : {"", "abc", "900px", "9.5", "0", "-600", "1e3", "99999999999", "+-5"}) {
+        EXPECT_THROW(Test_Height(bad), OptionError) << "'" << bad << "'";
+    }
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,145 @@
+// Storms: their path and speed from the random source, the block they damage, and the season.
+#include "seasons/storms.h"
+
+#include <gtest/gtest.h>
+
+#include "seasons/season_fixtures.h"
+
+namespace tolvane {
+namespace {
+
+using testing_support::Feedback_Recorder;
+using testing_support::Small_World;
+
+constexpr double FRAME = 1.0 / 35;
+
+TEST(Storm, TakesItsPathAndSpeedFromTheRandomSource) {
+    struct Case {
+        std::vector<int> draws;
+        double speed_draw, level;
+        FloatGridPosition start, velocity;
+        double countdown;
+    };
+    const Case cases[] = {
+        // Top to bottom at x = 10, not swapped: 60 squares at (0.6 x 1.5 + 0.6) = 1.5 a day.
+        {{0, 10, 10, 1}, 0.6, 1.0, {10, -5}, {0, 1.5}, 40.0},
+        // The same draws at level 2.0: twice as fast.
+        {{0, 10, 10, 1}, 0.6, 2.0, {10, -5}, {0, 3.0}, 20.0},
+        // Swapped: starts at the finish point and heads back up.
+        {{0, 10, 10, 0}, 0.0, 1.0, {10, 55}, {0, -0.6}, 100.0},
+    };
+    for (const auto& c : cases) {
+        Small_World world;
+        world.demo->randints.assign(c.draws.begin(), c.draws.end());
+        world.demo->randoms = {c.speed_draw};
+        Storm storm(world.net, c.level);
+        EXPECT_EQ(storm.pos, c.start);
+        EXPECT_DOUBLE_EQ(storm.velocity.x, c.velocity.x);
+        EXPECT_DOUBLE_EQ(storm.velocity.y, c.velocity.y);
+        EXPECT_DOUBLE_EQ(storm.countdown, c.countdown);
+        EXPECT_EQ(storm.storm_frame, 0);
+        // The distance is drawn as hypot(dx, dy).
+        ASSERT_EQ(world.demo->hypot_calls.size(), 1u);
+        EXPECT_EQ(world.demo->hypot_calls[0].first, 0.0);
+        EXPECT_EQ(std::abs(world.demo->hypot_calls[0].second), 60.0);
+    }
+}
+
+// A storm parked at a spot, not moving.
+Storm Parked_Storm(Small_World& world, FloatGridPosition at, double level = 1.0) {
+    world.demo->randints = {0, 10, 10, 1};
+    world.demo->randoms = {0.6};
+    Storm storm(world.net, level);
+    storm.pos = at;
+    storm.velocity = {0, 0};
+    return storm;
+}
+
+TEST(Storm, WrecksPipesUnderItsBlockAndWearsDownNodes) {
+    Small_World world;
+    Feedback_Recorder rec;
+    auto a = world.Node_At(10, 10);
+    auto b = world.Node_At(14, 10);
+    auto pipe = world.Pipe_Between(a, b);
+    ASSERT_EQ(pipe->max_health, 50);
+    Storm storm = Parked_Storm(world, {12.5, 10.5});
+    rec.Clear();
+
+    // Three of the pipe's squares under the block, entered twice each: 6 hits of 7 points.
+    storm.Think(FRAME);
+    EXPECT_EQ(pipe->health, 8);
+    EXPECT_TRUE(rec.loops.empty());
+    storm.Think(FRAME);
+    EXPECT_TRUE(pipe->Is_Destroyed());
+    EXPECT_EQ(rec.loops.at(0), (std::pair<Sounds, double>{Sounds::stormdmg, 1.0}));
+    // No message for a pipe, and the nodes outside the block are untouched.
+    EXPECT_TRUE(rec.mail.empty());
+    EXPECT_EQ(a->health, 200);
+    EXPECT_EQ(b->health, 200);
+    EXPECT_EQ(storm.storm_frame, 2);
+    EXPECT_DOUBLE_EQ(storm.countdown, 40.0 - 2 * FRAME);
+}
+
+TEST(Storm, SparesTheCityAndWellsAndHitsANodeOncePerFrame) {
+    Small_World world;
+    Feedback_Recorder rec;
+    auto well = std::make_shared<Well>(GridPosition{40, 40});
+    ASSERT_TRUE(world.net.Add_Grid_Item(well));
+    auto node = world.Node_At(41, 41);
+    Storm at_city = Parked_Storm(world, {25, 25}, 5.0);
+    Storm at_node = Parked_Storm(world, {40.9, 40.2}, 1.0);
+    for (int i = 0; i < 50; ++i) {
+        at_city.Think(FRAME);
+        at_node.Think(FRAME);
+    }
+    EXPECT_EQ(world.city->health, 200);
+    EXPECT_FALSE(world.city->Is_Destroyed());
+    EXPECT_EQ(world.net.ground_grid.at({40, 40}), well);
+    EXPECT_EQ(node->health, 150);
+}
+
+TEST(Storm, TruncatesItsCentreTowardZero) {
+    Small_World world;
+    auto near = world.Node_At(1, 10);
+    auto far = world.Node_At(2, 10);
+    Storm storm = Parked_Storm(world, {-0.5, 10.0});
+    storm.Think(FRAME);
+    EXPECT_EQ(near->health, 199);
+    EXPECT_EQ(far->health, 200);
+}
+
+TEST(Storm_Season, AddsAStormEachPeriodAndDropsThoseOffTheMap) {
+    Small_World world;
+    Storm_Season season(world.net, 1.2);
+    EXPECT_EQ(season.name, "Storm");
+    EXPECT_EQ(season.Get_Period(), 20);
+    EXPECT_TRUE(season.Get_Extra_Info().empty());
+    EXPECT_FALSE(season.Is_Shaking());
+
+    auto queue_storm = [&] {
+        world.demo->randints.insert(world.demo->randints.end(), {0, 10, 10, 1});
+        world.demo->randoms.push_back(0.6);
+    };
+    for (int i = 0; i < 4; ++i) {
+        queue_storm();
+        season.Per_Period();
+    }
+    ASSERT_EQ(season.storms.size(), 4u);
+    EXPECT_DOUBLE_EQ(season.storms[0].difficulty, 1.2);
+    for (int i = 0; i < 4; ++i) season.storms[i].countdown = i;  // 0, 1, 2, 3
+    season.storms[0].countdown = -1;
+    season.storms[1].countdown = -0.5;
+    queue_storm();
+    season.Per_Period();
+    ASSERT_EQ(season.storms.size(), 3u);
+    EXPECT_EQ(season.storms[0].countdown, 2);
+    EXPECT_EQ(season.storms[1].countdown, 3);
+
+    // Each frame moves every storm.
+    const double y = season.storms[2].pos.y;
+    season.Per_Frame(FRAME);
+    EXPECT_DOUBLE_EQ(season.storms[2].pos.y, y + 1.8 * FRAME);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -231,13 +231,14 @@ Picture Make_Green_Rust() {
 }
 
 Picture Make_Rivets() {
-    // Riveted plates, 64 pixels square, seamed along the tile's edges so that the tiles join.
-    const int N = 128, P = 64;
+    // Riveted plates, 64 pixels square, laid half a plate off the tile's edges so that the tile's
+    // own edges fall inside plates and the tiles join without a double seam.
+    const int N = 128, P = 64, SHIFT = 32;
     Fractal_Noise wear(0x21FE7, 2, 5, 0.55);
     Rng rng(0x21BE);
     const Rgba plate{0.25, 0.235, 0.22, 1}, rust{0.33, 0.22, 0.14, 1};
     Picture pic = Texture(N, [&](double u, double v, int x, int y) {
-        int px = x % P, py = y % P;
+        int px = (x + SHIFT) % P, py = (y + SHIFT) % P;
         double w = wear.At(u, v);
         Rgba c = Mix(plate, rust, Smoothstep(0.2, 0.6, w) * 0.6);
         double k = 1.0 + (rng.Uniform() - 0.5) * 0.05 + w * 0.08;
@@ -247,8 +248,9 @@ Picture Make_Rivets() {
         return Scale(c, k);
     });
     auto ctx = pic.Context();
-    for (int py = 0; py < N; py += P)
-        for (int px = 0; px < N; px += P)
+    // Plates that cross the tile's edges are drawn at both ends; the surface clips them.
+    for (int py = -SHIFT; py < N; py += P)
+        for (int px = -SHIFT; px < N; px += P)
             for (int i = 0; i < 4; ++i) {
                 double off = 8 + i * 16;
                 const Rgba head{0.45, 0.41, 0.37, 1};

@@ -19,11 +19,12 @@ struct Crater {
 // A crater's contribution to the height at distance d (in radii) from its centre: a bowl, a
 // raised rim and a little ejecta that fades out beyond it.
 double Crater_Height(double d, double r) {
-    double depth = r * 0.22, rim = r * 0.09;
+    double depth = r * 0.26, rim = r * 0.12;
     double h = 0.0;
-    if (d < 1.0) h -= depth * (1.0 - d * d);
-    h += rim * std::exp(-((d - 1.0) * (d - 1.0)) / (0.05));
-    if (d > 1.0) h += rim * 0.35 * std::exp(-(d - 1.0) * 2.5);
+    // The bowl meets the rim with zero slope, so that no hard line shows where they join.
+    if (d < 1.0) h -= depth * (1.0 - d * d) * (1.0 - d * d);
+    h += rim * std::exp(-((d - 1.0) * (d - 1.0)) / (0.025));
+    h += rim * 0.35 * std::exp(-(d - 1.0) * 2.5) * Smoothstep(1.0, 1.35, d);
     // Fade the whole profile out before the edge of the area it is applied to.
     return h * (1.0 - Smoothstep(1.9, 2.55, d));
 }
@@ -78,7 +79,7 @@ Picture Make_Backdrop() {
     std::vector<Crater> craters;
     for (int i = 0; i < 70; ++i) {
         double u = rng.Uniform();
-        double r = 5.0 + 95.0 * std::pow(u, 3.2);
+        double r = 5.0 + 80.0 * std::pow(u, 3.5);
         craters.push_back({rng.Uniform(0, N), rng.Uniform(0, N), r});
     }
 

@@ -15,9 +15,24 @@ namespace {
 std::atomic<bool> channel_finished{false};
 std::atomic<Uint32> sound_event_type{0};
 
-std::vector<Mix_Chunk*>& Queued() {
-    static std::vector<Mix_Chunk*> queued;
-    return queued;
+// A sound that repeats on its own channel is played by the mixer as an endless loop, so
+// that repetitions follow each other without a gap; the loop is cut when the repetitions
+// paid for by Queue_Sound have played. A loop is cut this long before its paid end, since
+// the mixer only checks at the start of each buffer it mixes: better to lose the quiet end
+// of the last repetition than to start a fragment of another one.
+constexpr Uint32 CUT_EARLY_MS = 20;
+
+// What our thread knows about one channel.
+struct Channel_State {
+    Mix_Chunk* queued = nullptr;  // starts when the channel's sound ends
+    Mix_Chunk* loop = nullptr;    // the sound the channel is repeating, if any
+    Uint32 loop_start = 0;        // when the loop started, SDL ticks
+    Uint32 paid_until = 0;        // when its last paid repetition ends
+};
+
+std::vector<Channel_State>& Channels() {
+    static std::vector<Channel_State> channels;
+    return channels;
 }
 
 Mixer_Persisting_Sound_Backend& Backend() {
@@ -27,10 +42,10 @@ Mixer_Persisting_Sound_Backend& Backend() {
 
 int Channel_Count() { return Mix_AllocateChannels(-1); }
 
-Mix_Chunk*& Queue_Slot(int channel) {
-    auto& queued = Queued();
-    if (static_cast<int>(queued.size()) <= channel) queued.resize(static_cast<std::size_t>(channel) + 1, nullptr);
-    return queued[static_cast<std::size_t>(channel)];
+Channel_State& State(int channel) {
+    auto& channels = Channels();
+    if (static_cast<int>(channels.size()) <= channel) channels.resize(static_cast<std::size_t>(channel) + 1);
+    return channels[static_cast<std::size_t>(channel)];
 }
 
 // Runs on the mixer's thread (or inside a halt on ours): no mixer calls here, only a flag
@@ -53,11 +68,47 @@ bool Is_Playing(int channel, const Mix_Chunk* chunk) {
     return Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk;
 }
 
+// How long one play of the chunk lasts, in milliseconds (at least 1).
+Uint32 Duration_Ms(const Mix_Chunk* chunk) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 1;
+    const Uint64 bytes_per_second = static_cast<Uint64>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    const Uint64 ms = static_cast<Uint64>(chunk->alen) * 1000 / bytes_per_second;
+    return ms > 0 ? static_cast<Uint32>(ms) : 1;
+}
+
+void Set_Cut(int channel, const Channel_State& state) {
+    const Uint32 now = SDL_GetTicks();
+    const Sint64 left = static_cast<Sint64>(state.paid_until) - now - CUT_EARLY_MS;
+    Mix_ExpireChannel(channel, left > 0 ? static_cast<int>(left) : 1);  // 0 would mean never
+}
+
+// Starts `chunk` as a loop paid for one play, on `channel` or on any free one (-1).
+// Gives the channel, or -1 when none was free.
+int Start_Loop(int channel, Mix_Chunk* chunk) {
+    channel = Mix_PlayChannel(channel, chunk, -1);
+    if (channel < 0) return channel;
+    Channel_State& state = State(channel);
+    state.loop = chunk;
+    state.loop_start = SDL_GetTicks();
+    state.paid_until = state.loop_start + Duration_Ms(chunk);
+    Set_Cut(channel, state);
+    return channel;
+}
+
+// Forgets what a channel was to do next, before it is stopped or faded on purpose.
+void Forget(int channel) {
+    Channel_State& state = State(channel);
+    state.queued = nullptr;
+    state.loop = nullptr;
+}
+
 // Stops `chunk` on every channel that plays it, dropping what those channels had queued.
 void Stop_Chunk(const Mix_Chunk* chunk) {
     for (int channel = 0, n = Channel_Count(); channel < n; ++channel) {
         if (Is_Playing(channel, chunk)) {
-            Queue_Slot(channel) = nullptr;
+            Forget(channel);
             Mix_HaltChannel(channel);
         }
     }
@@ -79,29 +130,40 @@ void Uninstall_Sound() {
     Set_Sound_Sink(nullptr);
     Set_Persisting_Sound_Backend(nullptr);
     Mix_ChannelFinished(nullptr);
-    Queued().clear();
+    Channels().clear();
 }
 
 Uint32 Sound_Event_Type() { return sound_event_type.load(); }
 
 void Service_Sound_Queue() {
     channel_finished.store(false);
-    auto& queued = Queued();
-    for (std::size_t channel = 0; channel < queued.size(); ++channel) {
-        Mix_Chunk* chunk = queued[channel];
-        if (!chunk || Mix_Playing(static_cast<int>(channel))) continue;
-        queued[channel] = nullptr;
-        Mix_PlayChannel(static_cast<int>(channel), chunk, 0);
+    auto& channels = Channels();
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const int channel = static_cast<int>(i);
+        Mix_Chunk* chunk = channels[i].queued;
+        if (!chunk || Mix_Playing(channel)) continue;
+        channels[i].queued = nullptr;
+        Start_Loop(channel, chunk);
     }
 }
 
 void Queue_Sound(int channel, Mix_Chunk* chunk) {
     if (channel < 0 || channel >= Channel_Count() || !chunk) return;
+    Channel_State& state = State(channel);
     if (!Mix_Playing(channel)) {
-        Queue_Slot(channel) = nullptr;
-        Mix_PlayChannel(channel, chunk, 0);
+        state.queued = nullptr;
+        Start_Loop(channel, chunk);
+    } else if (state.loop == chunk && Mix_GetChunk(channel) == chunk) {
+        // The sound queued behind itself: one more repetition after the one playing now.
+        const Uint32 now = SDL_GetTicks();
+        const Uint32 length = Duration_Ms(chunk);
+        const Uint32 played = now - state.loop_start;
+        const Uint32 end_of_current = state.loop_start + (played / length + 1) * length;
+        state.queued = nullptr;
+        state.paid_until = end_of_current + length;
+        Set_Cut(channel, state);
     } else {
-        Queue_Slot(channel) = chunk;
+        state.queued = chunk;
     }
 }
 
@@ -130,7 +192,10 @@ void Mixer_Persisting_Sound_Backend::Set(Persisting_Sound& sound, double volume)
     Mix_VolumeChunk(primary, v);
     Mix_VolumeChunk(secondary, v);
     if (!sound.schan || !(Is_Playing(*sound.schan, primary) || Is_Playing(*sound.schan, secondary))) {
-        int channel = Mix_PlayChannel(-1, primary, 0);
+        // A sound that repeats itself starts as a loop at once, so that even its first
+        // repetition follows without a gap.
+        int channel = primary == secondary ? Start_Loop(-1, primary) : Mix_PlayChannel(-1, primary, 0);
+        if (channel >= 0 && primary != secondary) Forget(channel);
         sound.schan = channel >= 0 ? std::optional<int>(channel) : std::nullopt;
     }
     if (sound.schan) Queue_Sound(*sound.schan, secondary);
@@ -144,7 +209,7 @@ void Mixer_Persisting_Sound_Backend::Fade_Out(Persisting_Sound& sound) {
     Queue_Sound(*sound.schan, secondary);
     for (int channel = 0, n = Channel_Count(); channel < n; ++channel) {
         if (Is_Playing(channel, secondary)) {
-            Queue_Slot(channel) = nullptr;
+            Forget(channel);
             Mix_FadeOutChannel(channel, 200);
         }
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace tolvane {
 
@@ -31,9 +32,19 @@ void Finish_Open_Writers() {
     }
 }
 
+std::terminate_handler previous_terminate = nullptr;
+
+// An exception nobody catches ends the program without unwinding; finish the files first.
+[[noreturn]] void Finish_Then_Terminate() {
+    Finish_Open_Writers();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
 void Register_Writer(Bzip2_Writer* writer) {
     static const bool registered = [] {
         Open_Writers();  // built first, so it outlives the handler
+        previous_terminate = std::set_terminate(Finish_Then_Terminate);
         return std::atexit(Finish_Open_Writers) == 0;
     }();
     (void)registered;

@@ -26,8 +26,8 @@ using File_Handle = std::unique_ptr<std::FILE, File_Closer>;
 
 // Writes one bzip2 stream to a new file (replacing any file of that name). The stream is
 // finished and the file closed by Finish, or by the destructor at the latest; while any
-// writer is open, a handler registered with std::atexit finishes it too, so the file is
-// complete however the program ends.
+// writer is open, handlers registered with std::atexit and std::set_terminate finish it
+// too, so the file is complete however the program ends short of a fatal signal.
 class Bzip2_Writer {
 public:
     // Throws Bzip2_Error when the file cannot be created.

@@ -169,5 +169,18 @@ TEST_F(Bzip2StreamTest, ExitingWithoutUnwindingStillCompletesTheFile) {
     EXPECT_EQ(Decompress_File(path), Noise(777, 1));
 }
 
+TEST_F(Bzip2StreamTest, AnUncaughtExceptionStillCompletesTheFile) {
+    const std::string path = Path("terminate.bz2");
+    EXPECT_DEATH(
+        {
+            Bzip2_Writer writer(path);
+            const Bytes data = Noise(555, 2);
+            writer.Write(data.data(), data.size());
+            std::terminate();
+        },
+        "");
+    EXPECT_EQ(Decompress_File(path), Noise(555, 2));
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -42,7 +42,8 @@ void Builder_Script::operator()(Driver& driver) {
     const bool plenty = city.Get_Pressure() >= 25.0;
     if (upgrade_city && plenty && production >= wanted && Upgrade(driver)) return;
     if (Build_Maker(driver)) return;
-    if (plenty) Upgrade_Maker(driver);
+    // No well left: make the makers and the City's pipes stronger while it is safe.
+    if (city.Get_Pressure() >= 12.0 && !Upgrade_Maker(driver)) Upgrade_Pipe(driver);
 }
 
 bool Builder_Script::Join(Driver& driver, GridPosition from) {
@@ -149,18 +150,20 @@ bool Builder_Script::Upgrade(Driver& driver) {
         ++upgrades;
         return true;
     }
-    // Now and then a pipe from the City, while steam is plentiful.
-    if (pressure > 9.0 && ticks % (period * 20) == 0) {
-        for (const auto& pipe : net.pipe_list) {
-            if (!pipe->Needs_Work() && pipe->tech_level < 2 && pipe->n1 == net.hub) {
-                // Select the pipe's end, then upgrade through the panel: the pipe is picked
-                // by its end nodes in a recording.
-                driver.Actions().selection = pipe;
-                driver.Press(MenuCommand::UPGRADE);
-                driver.Actions().selection.reset();
-                ++upgrades;
-                return true;
-            }
+    return false;
+}
+
+
+bool Builder_Script::Upgrade_Pipe(Driver& driver) {
+    Network& net = *driver.Game().net;
+    for (const auto& pipe : net.hub->pipes) {
+        if (!pipe->Needs_Work() && pipe->tech_level < PIPE_MAX_TECH_LEVEL) {
+            // As a player does: pick the pipe on the map, then press Upgrade on the panel.
+            driver.Actions().selection = pipe;
+            driver.Press(MenuCommand::UPGRADE);
+            driver.Actions().selection.reset();
+            ++upgrades;
+            return true;
         }
     }
     return false;

@@ -29,6 +29,7 @@ private:
     bool Reconnect(Driver& driver);
     bool Upgrade(Driver& driver);
     bool Upgrade_Maker(Driver& driver);
+    bool Upgrade_Pipe(Driver& driver);
     // Joins `from` to the nearest node that will take a pipe; true if one was built.
     bool Join(Driver& driver, GridPosition from);
 

@@ -37,7 +37,11 @@ struct Chunk_Deleter {
     void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 };
 struct Font_Deleter {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+    // Fonts cached for the whole run outlive the text library when the program shuts it
+    // down first; closing them then would touch freed memory, so they are left to the exit.
+    void operator()(TTF_Font* font) const {
+        if (TTF_WasInit()) TTF_CloseFont(font);
+    }
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, Chunk_Deleter>;
 using FontPtr = std::unique_ptr<TTF_Font, Font_Deleter>;

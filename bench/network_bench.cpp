@@ -1,12 +1,11 @@
 // Cost of one steam step plus one work pulse on a large network, with the plain random
 // source and with a recording source writing every step to a file.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "random/game_random.h"
 #include "world/map_items.h"
@@ -98,8 +97,8 @@ void BM_Steam_Step_And_Work_Pulse_Plain(benchmark::State& state) {
 BENCHMARK(BM_Steam_Step_And_Work_Pulse_Plain)->Unit(benchmark::kMicrosecond);
 
 void BM_Steam_Step_And_Work_Pulse_Recording(benchmark::State& state) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tolvane-network-bench-" + std::to_string(::getpid()) + ".rec");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tolvane-network-bench-" + std::to_string(::getpid()) + ".rec");
     {
         auto source = std::make_shared<Play_and_Record>(7);
         source->begin_write(file.string(), MenuCommand::INTERMEDIATE);

@@ -23,13 +23,15 @@ constexpr Colour TECH_LEVEL_COLOUR{128, 128, 0};
 int Damage_Points(double amount) {
     const double x = std::trunc(amount);
     if (!(x < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
-    if (!(x > static_cast<double>(std::numeric_limits<int>::min() / 2))) return std::numeric_limits<int>::min() / 2;
+    if (!(x > static_cast<double>(std::numeric_limits<int>::min() / 2)))
+        return std::numeric_limits<int>::min() / 2;
     return static_cast<int>(x);
 }
 
 }  // namespace
 
-Item::Item(GridPosition xy, std::string name, Item_Kind kind_) : pos(xy), name_type(std::move(name)), kind(kind_) {}
+Item::Item(GridPosition xy, std::string name, Item_Kind kind_)
+    : pos(xy), name_type(std::move(name)), kind(kind_) {}
 
 std::vector<StatTuple> Item::Get_Information() const { return {StatTuple{NAME_COLOUR, 20, name_type}}; }
 
@@ -39,7 +41,9 @@ int Item::Manhattan_Distance_From(const Item& other) const {
     return std::abs(pos.x - other.pos.x) + std::abs(pos.y - other.pos.y);
 }
 
-Well::Well(GridPosition xy, std::string name) : Item(xy, std::move(name), Item_Kind::WELL) { emits_steam = true; }
+Well::Well(GridPosition xy, std::string name) : Item(xy, std::move(name), Item_Kind::WELL) {
+    emits_steam = true;
+}
 
 Building::Building(GridPosition xy, std::string name, Item_Kind kind) : Item(xy, std::move(name), kind) {}
 

@@ -33,14 +33,16 @@ struct Sprite_Ref {
 };
 
 class Item : public std::enable_shared_from_this<Item> {
-public:
+  public:
     Item(GridPosition xy, std::string name, Item_Kind kind);
     virtual ~Item() = default;
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
 
     Item_Kind Kind() const { return kind; }
-    bool Is_Node() const { return kind == Item_Kind::NODE || kind == Item_Kind::CITY || kind == Item_Kind::STEAM_MAKER; }
+    bool Is_Node() const {
+        return kind == Item_Kind::NODE || kind == Item_Kind::CITY || kind == Item_Kind::STEAM_MAKER;
+    }
     bool Is_Pipe() const { return kind == Item_Kind::PIPE; }
     bool Is_Building() const { return kind != Item_Kind::WELL; }
 
@@ -64,18 +66,18 @@ public:
     bool emits_steam = false;
     bool tutor_special = false;
 
-private:
+  private:
     Item_Kind kind;
 };
 
 // A steam well: the site of a steam maker. Never damaged, never destroyed.
 class Well : public Item {
-public:
+  public:
     explicit Well(GridPosition xy, std::string name = "Well");
 };
 
 class Building : public Item {
-public:
+  public:
     Building(GridPosition xy, std::string name, Item_Kind kind);
 
     void Prepare_To_Die() override;
@@ -110,7 +112,7 @@ public:
 };
 
 class Node : public Building {
-public:
+  public:
     explicit Node(GridPosition xy, std::string name = "Node");
 
     void Begin_Upgrade() override;
@@ -133,14 +135,14 @@ public:
     // The sprite shown now: the incomplete one while the node is broken.
     Sprite_Ref draw_obj{Images::node_u, 1};
 
-protected:
+  protected:
     Node(GridPosition xy, std::string name, Item_Kind kind);
 };
 
 // The hub: consumes steam in proportion to the work units it offers, and is upgraded by
 // its own work. Never damaged, never broken.
 class City_Node : public Node {
-public:
+  public:
     explicit City_Node(GridPosition xy, std::string name = "City");
 
     void Begin_Upgrade() override;
@@ -170,7 +172,7 @@ public:
 
 // The steam maker, built on a well.
 class Well_Node : public Node {
-public:
+  public:
     explicit Well_Node(GridPosition xy, std::string name = "Steam Maker");
 
     void Steam_Think(Network& net) override;
@@ -182,7 +184,7 @@ public:
 };
 
 class Pipe : public Building {
-public:
+  public:
     // Steps of dot phase between two dots.
     static constexpr int SFACTOR = 512;
     // Dot speed per unit of flow and day.

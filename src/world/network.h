@@ -24,7 +24,7 @@ void List_Destroy(std::vector<T>& list, const T& item) {
 }
 
 class Network {
-public:
+  public:
     static constexpr int INITIAL_WELLS = 10;
     // Random wells lie at least this far from the centre.
     static constexpr double WELL_MIN_DISTANCE = 10;
@@ -92,7 +92,7 @@ public:
     // The id the next adopted item receives.
     int next_item_id = 1;
 
-private:
+  private:
     void Destroy_Pipe(const std::shared_ptr<Pipe>& pipe);
     void Adopt(Item& item);
 };

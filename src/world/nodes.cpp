@@ -84,7 +84,9 @@ void Node::Steam_Think(Network& net) {
 
 std::vector<std::shared_ptr<Building>> Node::Exits() const { return {pipes.begin(), pipes.end()}; }
 
-std::vector<BarMeterStatTuple> Node::Get_Popup_Items() const { return {Get_Health_Meter(), Get_Pressure_Meter()}; }
+std::vector<BarMeterStatTuple> Node::Get_Popup_Items() const {
+    return {Get_Health_Meter(), Get_Pressure_Meter()};
+}
 
 BarMeterStatTuple Node::Get_Pressure_Meter() const {
     return BarMeterStatTuple{static_cast<int>(steam.Get_Pressure()), Colour{100, 100, 255},

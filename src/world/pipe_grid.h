@@ -14,7 +14,7 @@ class Node;
 class Pipe;
 
 class Pipe_Grid {
-public:
+  public:
     Pipe_Grid() = default;
     virtual ~Pipe_Grid() = default;
 
@@ -35,7 +35,7 @@ public:
 // The storm trace: an integer line walk at double resolution, which enters most squares
 // of a pipe's path more than once.
 class Storm_Pipe_Grid : public Pipe_Grid {
-public:
+  public:
     using Pipe_Grid::Get_Path;
     std::vector<GridPosition> Get_Path(GridPosition a, GridPosition b) const override;
 };

@@ -1,6 +1,7 @@
 // Pipes: their length-driven cost, resistance and damage, recorded flow, upgrades and dots.
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "game/feedback.h"
@@ -28,8 +29,9 @@ std::string Format_One_Decimal(const char* format, double value) {
 
 }  // namespace
 
-std::shared_ptr<Pipe> Pipe::Create(const std::shared_ptr<Node>& n1, const std::shared_ptr<Node>& n2, Network& net,
-                                   std::string name) {
+std::shared_ptr<Pipe> Pipe::Create(const std::shared_ptr<Node>& n1, const std::shared_ptr<Node>& n2,
+                                   Network& net, std::string name) {
+    if (!n1 || !n2 || n1 == n2) throw std::invalid_argument("a pipe joins two different nodes");
     // The distance is drawn through the random source so that recordings hold it; the
     // order and signs of the arguments are part of the recording.
     const double length = net.demo->hypot(n1->pos.x - n2->pos.x, n1->pos.y - n2->pos.y);

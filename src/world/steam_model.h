@@ -19,7 +19,7 @@ struct Steam_Neighbour {
 };
 
 class Steam_Model {
-public:
+  public:
     // Charge moved per step is current times this (one step is a tenth of a day).
     static constexpr double TIME_CONSTANT = 0.1;
     // Voltage difference below which no steam moves.
@@ -49,7 +49,7 @@ public:
     double voltage = 0.0;
     double capacity = INITIAL_NODE_CAPACITY;
 
-private:
+  private:
     void Bound();
 };
 

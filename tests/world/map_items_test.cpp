@@ -34,9 +34,11 @@ TEST(MapItemsTest, DamageIsTheLevelTimesTheFactorTruncated) {
         int points;
     };
     const Case cases[] = {
-        {MenuCommand::BEGINNER, 1, 1},     {MenuCommand::BEGINNER, 0.5, 0},     {MenuCommand::BEGINNER, 2.9, 2},
-        {MenuCommand::INTERMEDIATE, 1, 1}, {MenuCommand::INTERMEDIATE, 2, 2},   {MenuCommand::INTERMEDIATE, 5, 7},
-        {MenuCommand::EXPERT, 1, 1},       {MenuCommand::EXPERT, 2, 3},         {MenuCommand::EXPERT, 10, 17},
+        {MenuCommand::BEGINNER, 1, 1},     {MenuCommand::BEGINNER, 0.5, 0},
+        {MenuCommand::BEGINNER, 2.9, 2},   {MenuCommand::INTERMEDIATE, 1, 1},
+        {MenuCommand::INTERMEDIATE, 2, 2}, {MenuCommand::INTERMEDIATE, 5, 7},
+        {MenuCommand::EXPERT, 1, 1},       {MenuCommand::EXPERT, 2, 3},
+        {MenuCommand::EXPERT, 10, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Name_Of(c.level)) + " " + std::to_string(c.dmg_level));
@@ -129,7 +131,9 @@ TEST(MapItemsTest, InformationLinesFollowTheBuildingState) {
         {59, false, {"Pipe", "Building, 98% done", "", "1 more unit req'd to finish building"}},
         {0, false, {"Pipe", "Not Built"}},
         {60, true, {"Pipe", "Operational", "Tech Level 1"}},
-        {30, true, {"Pipe", "Damaged, 50% health", "", "30 more units req'd to complete repairs", "Tech Level 1"}},
+        {30,
+         true,
+         {"Pipe", "Damaged, 50% health", "", "30 more units req'd to complete repairs", "Tech Level 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
@@ -177,12 +181,9 @@ TEST(MapItemsTest, DiagramColourShadesByHealth) {
         Colour expected;
     };
     const Case cases[] = {
-        {{255, 192, 0}, 100, 200, true, {255, 96, 0}},
-        {{255, 192, 0}, 100, 200, false, {128, 192, 0}},
-        {{255, 192, 0}, 200, 200, true, {255, 192, 0}},
-        {{255, 192, 0}, 0, 200, false, {128, 128, 128}},
-        {{0, 255, 0}, 30, 60, true, {128, 127, 0}},
-        {{255, 0, 192}, 150, 200, false, {191, 0, 144}},
+        {{255, 192, 0}, 100, 200, true, {255, 96, 0}},  {{255, 192, 0}, 100, 200, false, {128, 192, 0}},
+        {{255, 192, 0}, 200, 200, true, {255, 192, 0}}, {{255, 192, 0}, 0, 200, false, {128, 128, 128}},
+        {{0, 255, 0}, 30, 60, true, {128, 127, 0}},     {{255, 0, 192}, 150, 200, false, {191, 0, 144}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.health) + (c.complete ? " complete" : " building"));

@@ -38,7 +38,8 @@ std::unique_ptr<Network> Make_Hub_Network(std::shared_ptr<Tracing_Random> demo, 
     return net;
 }
 
-std::shared_ptr<Pipe> Whole_Pipe(Network& net, const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
+std::shared_ptr<Pipe> Whole_Pipe(Network& net, const std::shared_ptr<Node>& a,
+                                 const std::shared_ptr<Node>& b) {
     std::shared_ptr<Pipe> pipe = net.Add_Pipe(a, b);
     if (pipe) {
         pipe->health = pipe->max_health;

@@ -19,7 +19,7 @@ namespace tolvane::fixture {
 
 // Records every FX and New_Mail while alive, and puts the previous sinks back afterwards.
 class Feedback_Recorder {
-public:
+  public:
     Feedback_Recorder();
     ~Feedback_Recorder();
     Feedback_Recorder(const Feedback_Recorder&) = delete;
@@ -33,14 +33,14 @@ public:
     std::vector<Sounds> sounds;
     std::vector<std::string> mails;
 
-private:
+  private:
     Sound_Sink old_sound;
     Mail_Sink old_mail;
 };
 
 // Sets the level of play for one test and restores the previous parameters afterwards.
 class Difficulty_Guard {
-public:
+  public:
     explicit Difficulty_Guard(MenuCommand level = MenuCommand::INTERMEDIATE) : saved(DIFFICULTY) {
         DIFFICULTY.Set(level);
     }
@@ -48,7 +48,7 @@ public:
     Difficulty_Guard(const Difficulty_Guard&) = delete;
     Difficulty_Guard& operator=(const Difficulty_Guard&) = delete;
 
-private:
+  private:
     Difficulty saved;
 };
 
@@ -65,7 +65,7 @@ struct Hypot_Call {
 // A plain source that remembers its steam reports and hypot calls, and answers randint
 // from a script while the script lasts.
 class Tracing_Random : public Game_Random {
-public:
+  public:
     explicit Tracing_Random(std::uint64_t seed = 1) : Game_Random(seed) {}
 
     int randint(int a, int b) override;
@@ -95,6 +95,7 @@ std::shared_ptr<T> Place(Network& net, GridPosition square, bool finished = true
 }
 
 // A pipe added through the network and made whole at once.
-std::shared_ptr<Pipe> Whole_Pipe(Network& net, const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b);
+std::shared_ptr<Pipe> Whole_Pipe(Network& net, const std::shared_ptr<Node>& a,
+                                 const std::shared_ptr<Node>& b);
 
 }  // namespace tolvane::fixture

@@ -2,12 +2,12 @@
 // destruction, popups, new wells, and playing a recorded construction back.
 #include "world/network.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "world/network_fixture_support.h"
 
@@ -24,7 +24,7 @@ using fixture::Whole_Pipe;
 using Pipes = std::vector<std::shared_ptr<Pipe>>;
 
 class NetworkTest : public ::testing::Test {
-protected:
+  protected:
     Difficulty_Guard level{MenuCommand::INTERMEDIATE};
     Feedback_Recorder rec;
     std::shared_ptr<Tracing_Random> demo = std::make_shared<Tracing_Random>();
@@ -139,17 +139,43 @@ TEST_F(NetworkTest, AddGridItemChecksAndRefusals) {
     const Case cases[] = {
         {"destroyed", Make::DESTROYED_NODE, {10, 10}, false, false, {"Item is destroyed."}, {}},
         {"destroyed quietly", Make::DESTROYED_NODE, {10, 10}, true, false, none, {}},
-        {"on the pipe", Make::NODE, {27, 25}, false, false, {"Can't build there - pipe in the way!"}, {Sounds::error}},
+        {"on the pipe",
+         Make::NODE,
+         {27, 25},
+         false,
+         false,
+         {"Can't build there - pipe in the way!"},
+         {Sounds::error}},
         {"on the pipe quietly", Make::NODE, {27, 25}, true, false, none, {}},
-        {"well on the pipe", Make::WELL, {28, 25}, false, false, {"Can't build there - pipe in the way!"},
+        {"well on the pipe",
+         Make::WELL,
+         {28, 25},
+         false,
+         false,
+         {"Can't build there - pipe in the way!"},
          {Sounds::error}},
-        {"on a node", Make::NODE, {20, 30}, false, false, {"Can't build there - building in the way!"},
+        {"on a node",
+         Make::NODE,
+         {20, 30},
+         false,
+         false,
+         {"Can't build there - building in the way!"},
          {Sounds::error}},
-        {"well on a node", Make::WELL, {20, 30}, false, false, {"Can't build there - building in the way!"},
+        {"well on a node",
+         Make::WELL,
+         {20, 30},
+         false,
+         false,
+         {"Can't build there - building in the way!"},
          {Sounds::error}},
         {"on a node quietly", Make::MAKER, {20, 30}, true, false, none, {}},
-        {"on the City, whose pipe leaves it", Make::NODE, {25, 25}, false, false,
-         {"Can't build there - pipe in the way!"}, {Sounds::error}},
+        {"on the City, whose pipe leaves it",
+         Make::NODE,
+         {25, 25},
+         false,
+         false,
+         {"Can't build there - pipe in the way!"},
+         {Sounds::error}},
         {"beside the pipe", Make::NODE, {27, 26}, false, true, none, {}},
         {"on a well", Make::MAKER, {20, 20}, false, true, none, {}},
         {"free square", Make::WELL, {5, 5}, false, true, none, {}},
@@ -189,7 +215,8 @@ TEST_F(NetworkTest, AddGridItemChecksAndRefusals) {
         } else {
             EXPECT_EQ(net->node_list.size(), nodes);
             EXPECT_EQ(net->well_list.size(), wells);
-            EXPECT_EQ(net->ground_grid.contains(c.square) ? net->ground_grid.at(c.square) : nullptr, standing);
+            EXPECT_EQ(net->ground_grid.contains(c.square) ? net->ground_grid.at(c.square) : nullptr,
+                      standing);
         }
     }
     // The well under the new steam maker stays listed.
@@ -270,7 +297,8 @@ TEST_F(NetworkTest, WorkPulseServesTheCityThenOutwards) {
     struct Case {
         int points, used, city_done, pipe_health, node_health;
     };
-    const Case cases[] = {{3, 3, 1, 1, 1}, {2, 2, 1, 1, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 0, 0}, {9, 3, 1, 1, 1}};
+    const Case cases[] = {
+        {3, 3, 1, 1, 1}, {2, 2, 1, 1, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 0, 0}, {9, 3, 1, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
         auto fresh = Make_Hub_Network(demo);
@@ -466,7 +494,8 @@ TEST_F(NetworkTest, MakeWellGivesUpWhenAPipeRunsThroughTheSquare) {
         bool teaching, inhibit;
         std::vector<std::string> mails;
     };
-    const Case cases[] = {{false, false, {"Can't build there - pipe in the way!"}}, {false, true, {}}, {true, false, {}}};
+    const Case cases[] = {
+        {false, false, {"Can't build there - pipe in the way!"}}, {false, true, {}}, {true, false, {}}};
     for (const Case& c : cases) {
         rec.Clear();
         // In a teaching game x = 5 moves to 30: the square (30, 10) with a pipe across it.
@@ -531,7 +560,7 @@ Map_Summary Build_And_Run(const std::shared_ptr<Game_Random>& demo) {
 }
 
 class RecordedNetworkTest : public NetworkTest {
-protected:
+  protected:
     void SetUp() override {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         file = std::filesystem::temp_directory_path() /

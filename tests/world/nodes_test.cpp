@@ -19,7 +19,7 @@ using fixture::Whole_Pipe;
 std::string Text(const StatTuple& line) { return std::get<std::string>(line.content); }
 
 class NodesTest : public ::testing::Test {
-protected:
+  protected:
     Difficulty_Guard level{MenuCommand::INTERMEDIATE};
     Feedback_Recorder rec;
     std::shared_ptr<Tracing_Random> demo = std::make_shared<Tracing_Random>();
@@ -270,8 +270,8 @@ TEST_F(NodesTest, MetersAndPopupItems) {
     EXPECT_EQ(n->Get_Pressure_Meter(), pressure);
     EXPECT_EQ(n->Get_Popup_Items(), (std::vector<BarMeterStatTuple>{n->Get_Health_Meter(), pressure}));
     net->hub->Begin_Upgrade();
-    EXPECT_EQ(net->hub->Get_Popup_Items(),
-              (std::vector<BarMeterStatTuple>{net->hub->Get_City_Upgrade_Meter(), net->hub->Get_Pressure_Meter()}));
+    EXPECT_EQ(net->hub->Get_Popup_Items(), (std::vector<BarMeterStatTuple>{net->hub->Get_City_Upgrade_Meter(),
+                                                                           net->hub->Get_Pressure_Meter()}));
 }
 
 TEST_F(NodesTest, InformationLinesOfEachKind) {

@@ -2,10 +2,10 @@
 // and the exact and storm traces with their counts.
 #include "world/pipe_grid.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
-
-#include <gtest/gtest.h>
 
 #include "world/map_items.h"
 

@@ -1,8 +1,8 @@
 // Pipes: length, health and resistance from the drawn distance, recorded flow, damage,
 // upgrades and the dots' phase.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "world/map_items.h"
 #include "world/network.h"
@@ -21,7 +21,7 @@ using fixture::Whole_Pipe;
 std::string Text(const StatTuple& line) { return std::get<std::string>(line.content); }
 
 class PipesTest : public ::testing::Test {
-protected:
+  protected:
     Difficulty_Guard level{MenuCommand::INTERMEDIATE};
     Feedback_Recorder rec;
     std::shared_ptr<Tracing_Random> demo = std::make_shared<Tracing_Random>();
@@ -110,8 +110,8 @@ TEST_F(PipesTest, FrameAdvanceWrapsThePhase) {
         int expected;
     };
     // At 1/35 day per frame the phase moves by 4 x flow, truncated toward zero.
-    const Case cases[] = {{500, 5.0, 8},  {3, -1.5, 509}, {0, -128.0, 0},  {100, 0.2, 100},
-                          {100, -0.2, 100}, {0, 0.3, 1},  {511, 0.25, 0}, {10, -2.6, 0}};
+    const Case cases[] = {{500, 5.0, 8},    {3, -1.5, 509}, {0, -128.0, 0}, {100, 0.2, 100},
+                          {100, -0.2, 100}, {0, 0.3, 1},    {511, 0.25, 0}, {10, -2.6, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.phase) + " with " + std::to_string(c.current));
         auto a = std::make_shared<Node>(GridPosition{25, 25});

@@ -42,9 +42,9 @@ std::set<std::string> Expected_Names() {
 }
 
 const std::set<Images> DRAWN_OVER_OTHERS = {
-    Images::i32,         Images::bolt,    Images::bricks, Images::bricks2, Images::city1,  Images::destroy,
-    Images::fastforward, Images::letters, Images::maker,  Images::maker_u, Images::menuicon, Images::node,
-    Images::node_u,      Images::upgrade, Images::well};
+    Images::i32,      Images::bolt,        Images::bricks,  Images::bricks2, Images::city1,
+    Images::destroy,  Images::fastforward, Images::letters, Images::maker,   Images::maker_u,
+    Images::menuicon, Images::node,        Images::node_u,  Images::upgrade, Images::well};
 
 struct Sdl_Surface_Deleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -61,8 +61,10 @@ TEST(Data_Directory, PicturesAreInTheirFormatsAndLoadWithSdlImage) {
         std::string name(Image_File(i));
         SCOPED_TRACE(name);
         std::vector<unsigned char> bytes = Read(DATA / name);
-        if (Is_Jpeg(i)) EXPECT_TRUE(Starts_With(bytes, {0xFF, 0xD8, 0xFF}));
-        else EXPECT_TRUE(Starts_With(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+        if (Is_Jpeg(i))
+            EXPECT_TRUE(Starts_With(bytes, {0xFF, 0xD8, 0xFF}));
+        else
+            EXPECT_TRUE(Starts_With(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
         std::unique_ptr<SDL_Surface, Sdl_Surface_Deleter> loaded(IMG_Load((DATA / name).string().c_str()));
         ASSERT_NE(loaded, nullptr) << IMG_GetError();
         Picture made = Make_Image(i);
@@ -103,7 +105,7 @@ TEST(Data_Directory, TheFontIsDejaVuSans) {
 }
 
 class Scratch_Directory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("tolvane-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

@@ -1,5 +1,7 @@
 // Checks of the generated pictures: sprite lamps that survive the game's scaling, transparency
 // where pictures are drawn over others, textures that tile without seams, a calm backdrop.
+#include "assets/images.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "assets/contact_sheet.h"
-#include "assets/images.h"
 
 namespace tolvane::assets {
 namespace {
@@ -67,7 +68,7 @@ double Seam_Ratio(const Picture& p) {
 }
 
 class Images_Test : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         pics = new std::map<Images, Picture>();
         for (Images i : ALL_IMAGES) pics->emplace(i, Make_Image(i));
@@ -107,9 +108,9 @@ TEST_F(Images_Test, NothingElseOnTheMapPulses) {
 }
 
 TEST_F(Images_Test, PicturesDrawnOverOthersHaveTransparentSurroundings) {
-    for (Images i : {Images::node, Images::node_u, Images::maker, Images::maker_u, Images::city1, Images::well,
-                     Images::bricks, Images::bricks2, Images::destroy, Images::upgrade, Images::fastforward,
-                     Images::menuicon, Images::letters, Images::i32}) {
+    for (Images i : {Images::node, Images::node_u, Images::maker, Images::maker_u, Images::city1,
+                     Images::well, Images::bricks, Images::bricks2, Images::destroy, Images::upgrade,
+                     Images::fastforward, Images::menuicon, Images::letters, Images::i32}) {
         SCOPED_TRACE(Name(i));
         const Picture& p = Pic(i);
         Alpha_Count a = Count_Alpha(p);
@@ -127,9 +128,10 @@ TEST_F(Images_Test, PicturesHaveTheSizesTheLayoutsExpect) {
     // The bolt sits 2 px inside a corner and 5 px from the far edge; the icons fit a 37 px button;
     // the small header leaves room for the side panel's stats and controls at height 768; the
     // title picture is 4:3 and the lettering as high as it.
-    for (const Case& c : {Case{Images::bolt, 3, 3}, Case{Images::bricks, 32, 32}, Case{Images::menuicon, 32, 32},
-                          Case{Images::i32, 32, 32}, Case{Images::headersm, 208, 72}, Case{Images::header, 320, 96},
-                          Case{Images::mainmenu, 1024, 768}, Case{Images::letters, 512, 768}}) {
+    for (const Case& c :
+         {Case{Images::bolt, 3, 3}, Case{Images::bricks, 32, 32}, Case{Images::menuicon, 32, 32},
+          Case{Images::i32, 32, 32}, Case{Images::headersm, 208, 72}, Case{Images::header, 320, 96},
+          Case{Images::mainmenu, 1024, 768}, Case{Images::letters, 512, 768}}) {
         SCOPED_TRACE(Name(c.image));
         EXPECT_EQ(Pic(c.image).Width(), c.w);
         EXPECT_EQ(Pic(c.image).Height(), c.h);
@@ -185,7 +187,8 @@ TEST_F(Images_Test, DrawingIsReproducible) {
         ASSERT_EQ(a.Height(), b.Height());
         int stride = cairo_image_surface_get_stride(a.Surface());
         EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(a.Surface()),
-                                 cairo_image_surface_get_data(b.Surface()), static_cast<std::size_t>(stride) * a.Height()));
+                                 cairo_image_surface_get_data(b.Surface()),
+                                 static_cast<std::size_t>(stride) * a.Height()));
     }
 }
 

@@ -1,12 +1,12 @@
 // Checks of the generated sound effects: levels, lengths, clean starts and ends, seamless loops.
+#include "assets/sounds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
-
-#include "assets/sounds.h"
 
 namespace tolvane::assets {
 namespace {
@@ -42,8 +42,10 @@ TEST(Sounds, EveryEffectIsShortUnclippedAndLevelled) {
         double want = TARGET_LOUDNESS_DB - Loudness_Offset_Db(s);
         double got = Loudness_Db(x);
         // Only an effect whose peak reached the limit may stay below its loudness.
-        if (peak < PEAK_LIMIT - 1e-3) EXPECT_NEAR(got, want, 0.25);
-        else EXPECT_LT(got, want + 0.25);
+        if (peak < PEAK_LIMIT - 1e-3)
+            EXPECT_NEAR(got, want, 0.25);
+        else
+            EXPECT_LT(got, want + 0.25);
         EXPECT_GT(got, want - 6.0) << "too quiet beside the others";
     }
 }

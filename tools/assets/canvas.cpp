@@ -106,7 +106,8 @@ double Fractal_Noise::At(double u, double v) const {
 }
 
 Picture::Picture(int width_, int height_)
-    : width(width_), height(height_),
+    : width(width_),
+      height(height_),
       surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_)) {
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot make a picture of " + std::to_string(width_) + "x" +
@@ -295,8 +296,8 @@ Pattern_Ptr Brass_Gradient(double y0, double y1) {
     return p;
 }
 
-void Brass_Text(cairo_t* cr, const std::string& text, Face face, double size, double x, double y,
-                bool centre, double outline) {
+void Brass_Text(cairo_t* cr, const std::string& text, Face face, double size, double x, double y, bool centre,
+                double outline) {
     cairo_save(cr);
     cairo_set_font_face(cr, Font_Face(face));
     cairo_set_font_size(cr, size);

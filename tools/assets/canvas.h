@@ -37,25 +37,25 @@ double Luminance(const Rgba& c);
 // A small deterministic generator (splitmix64): the same seed always gives the same pictures
 // and sounds, on every machine.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state(seed) {}
     std::uint64_t Next();
-    double Uniform();                    // [0, 1)
+    double Uniform();                      // [0, 1)
     double Uniform(double lo, double hi);  // [lo, hi)
-    int Int(int lo, int hi);             // lo..hi inclusive
-    double Normal();                     // mean 0, deviation 1
+    int Int(int lo, int hi);               // lo..hi inclusive
+    double Normal();                       // mean 0, deviation 1
 
-private:
+  private:
     std::uint64_t state;
 };
 
 // Gradient noise that repeats over the unit square, summed over octaves; At gives roughly -1..1.
 class Fractal_Noise {
-public:
+  public:
     Fractal_Noise(std::uint64_t seed, int base_period, int octaves, double persistence = 0.5);
     double At(double u, double v) const;
 
-private:
+  private:
     struct Layer {
         int period;
         std::vector<double> gx, gy;
@@ -68,7 +68,7 @@ private:
 
 // A picture in the making: an ARGB32 cairo image surface, transparent at first.
 class Picture {
-public:
+  public:
     Picture(int width, int height);
     int Width() const { return width; }
     int Height() const { return height; }
@@ -84,7 +84,7 @@ public:
     // A copy scaled to the given size, by nearest-pixel sampling or smoothly.
     Picture Scaled(int new_width, int new_height, bool smooth) const;
 
-private:
+  private:
     int width, height;
     Surface_Ptr surface;
 };
@@ -107,8 +107,8 @@ void Draw_Cog(cairo_t* cr, double x, double y, double r, int teeth, double angle
 Pattern_Ptr Brass_Gradient(double y0, double y1);
 // Lettering in brass with a dark outline, a highlight and a drop shadow; (x, y) is the baseline
 // start, or its centre when centre is set.
-void Brass_Text(cairo_t* cr, const std::string& text, Face face, double size, double x, double y,
-                bool centre, double outline);
+void Brass_Text(cairo_t* cr, const std::string& text, Face face, double size, double x, double y, bool centre,
+                double outline);
 
 void Save_Png(const Picture& picture, const std::string& path);
 void Save_Jpeg(const Picture& picture, const std::string& path, int quality);

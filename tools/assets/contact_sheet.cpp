@@ -19,7 +19,7 @@ constexpr double PI = 3.14159265358979323846;
 
 // Places boxes left to right, wrapping into rows, each with a caption under it.
 class Layout {
-public:
+  public:
     explicit Layout(cairo_t* cr_) : cr(cr_) {}
     void Heading(const std::string& text) {
         Newline();
@@ -53,7 +53,7 @@ public:
     }
     double Bottom() const { return y + row_h + MARGIN; }
 
-private:
+  private:
     static constexpr double MARGIN = 16, GAP = 18;
     cairo_t* cr;
     double x = MARGIN, y = MARGIN, row_h = 0;
@@ -156,14 +156,16 @@ Picture Make_Contact_Sheet() {
 
     lay.Heading("Sprites: own size; at 15 px squares (height 768) with lamps lit and dark; at 21 px (1080)");
     Picture back768 = back.Scaled(806, 806, true);
-    for (Images image : {Images::node, Images::node_u, Images::maker, Images::maker_u, Images::well, Images::city1}) {
+    for (Images image :
+         {Images::node, Images::node_u, Images::maker, Images::maker_u, Images::well, Images::city1}) {
         const Picture& s = pics.at(image);
         int n = Sprite_Squares(image);
         Picture g15 = Game_Sprite(s, n, 15), g21 = Game_Sprite(s, n, 21);
         double w = s.Width() + 24 + g15.Width() * 2 + 24 + g21.Width() + 24;
         double h = std::max(s.Height(), g21.Height()) + 16;
-        auto [x, y] = lay.Place(w, h, std::string(Image_File(image)) + " " + std::to_string(s.Width()) + "x" +
-                                          std::to_string(s.Height()));
+        auto [x, y] = lay.Place(w, h,
+                                std::string(Image_File(image)) + " " + std::to_string(s.Width()) + "x" +
+                                    std::to_string(s.Height()));
         cairo_save(cr);
         cairo_rectangle(cr, x, y, w, h);
         cairo_clip(cr);
@@ -185,15 +187,19 @@ Picture Make_Contact_Sheet() {
         cairo_rectangle(cr, x, y, W, Hh);
         cairo_clip(cr);
         Blit(cr, back768, x, y);
-        auto centre = [&](int gx, int gy) { return std::pair<double, double>{x + gx * S + S / 2, y + gy * S + S / 2}; };
+        auto centre = [&](int gx, int gy) {
+            return std::pair<double, double>{x + gx * S + S / 2, y + gy * S + S / 2};
+        };
         auto pipe = [&](int ax, int ay, int bx, int by, bool built) {
             auto [x0, y0] = centre(ax, ay);
             auto [x1, y1] = centre(bx, by);
             cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
             cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
             cairo_set_line_width(cr, 3);
-            if (built) cairo_set_source_rgb(cr, 32 / 255.0, 128 / 255.0, 20 / 255.0);
-            else cairo_set_source_rgb(cr, 1, 0, 0);
+            if (built)
+                cairo_set_source_rgb(cr, 32 / 255.0, 128 / 255.0, 20 / 255.0);
+            else
+                cairo_set_source_rgb(cr, 1, 0, 0);
             cairo_stroke(cr);
             if (built)
                 for (double t : {0.3, 0.65}) {
@@ -231,7 +237,8 @@ Picture Make_Contact_Sheet() {
         Blit(cr, half, x, y);
     }
 
-    lay.Heading("Textures, tiled 2 x 2 to show their joins; a menu and the side panel as the game builds them");
+    lay.Heading(
+        "Textures, tiled 2 x 2 to show their joins; a menu and the side panel as the game builds them");
     for (Images image : {Images::i006metal, Images::greenrust, Images::rivets}) {
         const Picture& t = pics.at(image);
         auto [x, y] = lay.Place(t.Width() * 2, t.Height() * 2,
@@ -277,7 +284,8 @@ Picture Make_Contact_Sheet() {
         Blit(cr, small, px, py);
         double cy = py + small.Height() + 18;
         const Images icons[] = {Images::bricks, Images::bricks2, Images::destroy, Images::upgrade};
-        const char* labels[4][3] = {{"Build ", "N", "ode"}, {"Build ", "P", "ipe"}, {"", "D", "estroy"}, {"", "U", "pgrade"}};
+        const char* labels[4][3] = {
+            {"Build ", "N", "ode"}, {"Build ", "P", "ipe"}, {"", "D", "estroy"}, {"", "U", "pgrade"}};
         for (int i = 0; i < 4; ++i) {
             Tile(cr, pics.at(Images::greenrust), x + 20, cy, w - 40, 37);
             Blit(cr, pics.at(icons[i]), x + 28, cy + 2);
@@ -287,8 +295,9 @@ Picture Make_Contact_Sheet() {
     }
 
     lay.Heading("Icons and small pictures (own size, then magnified 4x)");
-    for (Images image : {Images::bricks, Images::bricks2, Images::destroy, Images::upgrade, Images::fastforward,
-                         Images::menuicon, Images::i32, Images::bolt, Images::stormsample}) {
+    for (Images image :
+         {Images::bricks, Images::bricks2, Images::destroy, Images::upgrade, Images::fastforward,
+          Images::menuicon, Images::i32, Images::bolt, Images::stormsample}) {
         const Picture& p = pics.at(image);
         int k = image == Images::bolt ? 12 : (image == Images::stormsample ? 3 : 4);
         auto [x, y] = lay.Place(p.Width() + 10 + p.Width() * k, std::max(p.Height(), p.Height() * k),
@@ -315,7 +324,8 @@ Picture Make_Contact_Sheet() {
             Rgba c = sample.Get(rng.Int(0, sample.Width() - 1), rng.Int(0, sample.Height() - 1));
             if (c.r + c.g + c.b <= 0.0) continue;
             for (int step = 0; step < 80 && radius < S / 2; ++step) {
-                cairo_rectangle(cr, x + S / 2 + radius * std::cos(angle) - 1.5, y + S / 2 + radius * std::sin(angle) - 1.5, 3, 3);
+                cairo_rectangle(cr, x + S / 2 + radius * std::cos(angle) - 1.5,
+                                y + S / 2 + radius * std::sin(angle) - 1.5, 3, 3);
                 cairo_set_source_rgb(cr, c.r, c.g, c.b);
                 cairo_fill(cr);
                 angle += 0.2;

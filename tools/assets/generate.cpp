@@ -58,8 +58,10 @@ std::vector<Generated_File> Generate_Data(const fs::path& dir, const fs::path& f
         std::string name(Image_File(image));
         Picture pic = Make_Image(image);
         Write_Whole(dir / name, [&](const fs::path& temp) {
-            if (Is_Jpeg(image)) Save_Jpeg(pic, temp.string(), 90);
-            else Save_Png(pic, temp.string());
+            if (Is_Jpeg(image))
+                Save_Jpeg(pic, temp.string(), 90);
+            else
+                Save_Png(pic, temp.string());
         });
         note(name);
     }

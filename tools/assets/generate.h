@@ -16,7 +16,8 @@ struct Generated_File {
 // Makes every data file in dir (created if missing), each written whole under a temporary name
 // and then renamed, so an interrupted run never leaves a half-written file behind. The font is
 // copied from font. Returns the files written, in the order the game loads them.
-std::vector<Generated_File> Generate_Data(const std::filesystem::path& dir, const std::filesystem::path& font);
+std::vector<Generated_File> Generate_Data(const std::filesystem::path& dir,
+                                          const std::filesystem::path& font);
 
 // The encoded effect, checked by decoding it again: a peak that the codec pushed near full scale
 // is brought down and the effect encoded anew.

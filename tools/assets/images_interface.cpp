@@ -197,8 +197,8 @@ Picture Make_Metal() {
     };
     std::vector<Row> rows(N);
     for (Row& r : rows)
-        r = {rng.Normal() * 0.045, rng.Uniform(0, 0.04), rng.Uniform(), rng.Uniform(0, 0.03), rng.Uniform(),
-             rng.Int(1, 3), rng.Int(4, 9)};
+        r = {rng.Normal() * 0.045, rng.Uniform(0, 0.04), rng.Uniform(), rng.Uniform(0, 0.03),
+             rng.Uniform(),        rng.Int(1, 3),        rng.Int(4, 9)};
     const Rgba base{0.30, 0.31, 0.33, 1}, warm{0.36, 0.32, 0.28, 1};
     return Texture(N, [&](double u, double v, int, int y) {
         const Row& r = rows[static_cast<std::size_t>(y)];
@@ -217,12 +217,12 @@ Picture Make_Green_Rust() {
     Fractal_Noise patina(0x6EE2, 4, 5, 0.5);
     Fractal_Noise pits(0x917, 16, 2, 0.5);
     Rng rng(0x6255);
-    const Rgba bronze{0.19, 0.17, 0.11, 1}, verdigris{0.17, 0.33, 0.29, 1}, pale{0.27, 0.43, 0.37, 1},
-        copper{0.42, 0.24, 0.12, 1};
+    const Rgba bronze{0.17, 0.18, 0.12, 1}, verdigris{0.17, 0.30, 0.26, 1}, pale{0.24, 0.38, 0.33, 1},
+        copper{0.34, 0.20, 0.11, 1};
     return Texture(128, [&](double u, double v, int, int) {
         double p = patina.At(u, v);
         double q = pits.At(u, v);
-        Rgba c = Mix(bronze, verdigris, Smoothstep(-0.2, 0.3, p));
+        Rgba c = Mix(bronze, verdigris, Smoothstep(-0.4, 0.45, p));
         c = Mix(c, pale, Smoothstep(0.30, 0.60, p) * 0.5);
         c = Mix(c, copper, Smoothstep(0.30, 0.55, -p) * 0.5);
         double k = 1.0 - Smoothstep(0.25, 0.55, q) * 0.3 + (rng.Uniform() - 0.5) * 0.08;
@@ -242,9 +242,12 @@ Picture Make_Rivets() {
         double w = wear.At(u, v);
         Rgba c = Mix(plate, rust, Smoothstep(0.2, 0.6, w) * 0.6);
         double k = 1.0 + (rng.Uniform() - 0.5) * 0.05 + w * 0.08;
-        if (px == 0 || py == 0) k = 0.35;
-        else if (px <= 2 || py <= 2) k *= 1.35;
-        else if (px >= P - 2 || py >= P - 2) k *= 0.65;
+        if (px == 0 || py == 0)
+            k = 0.35;
+        else if (px <= 2 || py <= 2)
+            k *= 1.35;
+        else if (px >= P - 2 || py >= P - 2)
+            k *= 0.65;
         return Scale(c, k);
     });
     auto ctx = pic.Context();
@@ -386,13 +389,20 @@ Picture Make_Window_Icon() {
 
 Picture Make_Button_Icon(Images image) {
     switch (image) {
-        case Images::bricks: return Icon_Build_Node();
-        case Images::bricks2: return Icon_Build_Pipe();
-        case Images::destroy: return Icon_Destroy();
-        case Images::upgrade: return Icon_Upgrade();
-        case Images::fastforward: return Icon_Fast_Forward();
-        case Images::menuicon: return Icon_Menu();
-        default: break;
+        case Images::bricks:
+            return Icon_Build_Node();
+        case Images::bricks2:
+            return Icon_Build_Pipe();
+        case Images::destroy:
+            return Icon_Destroy();
+        case Images::upgrade:
+            return Icon_Upgrade();
+        case Images::fastforward:
+            return Icon_Fast_Forward();
+        case Images::menuicon:
+            return Icon_Menu();
+        default:
+            break;
     }
     throw std::invalid_argument("not a button icon: " + std::string(Image_File(image)));
 }
@@ -408,37 +418,58 @@ int Sprite_Squares(Images image) {
         case Images::node_u:
         case Images::maker:
         case Images::maker_u:
-        case Images::well: return 1;
-        case Images::city1: return 3;
-        default: return 0;
+        case Images::well:
+            return 1;
+        case Images::city1:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 Picture Make_Image(Images image) {
     switch (image) {
-        case Images::i006metal: return Make_Metal();
-        case Images::i32: return Make_Window_Icon();
-        case Images::back: return Make_Backdrop();
-        case Images::bolt: return Make_Bolt();
+        case Images::i006metal:
+            return Make_Metal();
+        case Images::i32:
+            return Make_Window_Icon();
+        case Images::back:
+            return Make_Backdrop();
+        case Images::bolt:
+            return Make_Bolt();
         case Images::bricks:
         case Images::bricks2:
         case Images::destroy:
         case Images::fastforward:
         case Images::upgrade:
-        case Images::menuicon: return Make_Button_Icon(image);
-        case Images::city1: return Make_City();
-        case Images::greenrust: return Make_Green_Rust();
-        case Images::header: return Make_Banner(320, 96);
-        case Images::headersm: return Make_Banner(208, 72);
-        case Images::letters: return Make_Title_Lettering();
-        case Images::mainmenu: return Make_Title_Picture();
-        case Images::maker: return Make_Maker(true);
-        case Images::maker_u: return Make_Maker(false);
-        case Images::node: return Make_Node(true);
-        case Images::node_u: return Make_Node(false);
-        case Images::rivets: return Make_Rivets();
-        case Images::stormsample: return Make_Storm_Sample();
-        case Images::well: return Make_Well();
+        case Images::menuicon:
+            return Make_Button_Icon(image);
+        case Images::city1:
+            return Make_City();
+        case Images::greenrust:
+            return Make_Green_Rust();
+        case Images::header:
+            return Make_Banner(320, 96);
+        case Images::headersm:
+            return Make_Banner(208, 72);
+        case Images::letters:
+            return Make_Title_Lettering();
+        case Images::mainmenu:
+            return Make_Title_Picture();
+        case Images::maker:
+            return Make_Maker(true);
+        case Images::maker_u:
+            return Make_Maker(false);
+        case Images::node:
+            return Make_Node(true);
+        case Images::node_u:
+            return Make_Node(false);
+        case Images::rivets:
+            return Make_Rivets();
+        case Images::stormsample:
+            return Make_Storm_Sample();
+        case Images::well:
+            return Make_Well();
     }
     throw std::invalid_argument("unknown picture");
 }

@@ -91,9 +91,10 @@ Picture Make_Backdrop() {
         }
     for (const Crater& c : craters) {
         int reach = static_cast<int>(c.r * 2.6) + 2;
-        for (int y = std::max(0, static_cast<int>(c.y) - reach); y < std::min(N, static_cast<int>(c.y) + reach); ++y)
-            for (int x = std::max(0, static_cast<int>(c.x) - reach); x < std::min(N, static_cast<int>(c.x) + reach);
-                 ++x) {
+        for (int y = std::max(0, static_cast<int>(c.y) - reach);
+             y < std::min(N, static_cast<int>(c.y) + reach); ++y)
+            for (int x = std::max(0, static_cast<int>(c.x) - reach);
+                 x < std::min(N, static_cast<int>(c.x) + reach); ++x) {
                 double d = std::hypot(x - c.x, y - c.y) / c.r;
                 if (d < 2.6) height[static_cast<std::size_t>(y) * N + x] += Crater_Height(d, c.r);
             }
@@ -318,8 +319,8 @@ Picture Make_City() {
     struct Tower {
         double x, w, h;
     };
-    const Tower towers[] = {{12, 9, 16}, {20, 7, 26}, {27, 10, 20}, {36, 8, 38}, {43, 6, 46}, {48, 9, 34},
-                            {56, 8, 24}, {63, 10, 28}, {72, 8, 15}, {31, 5, 30}};
+    const Tower towers[] = {{12, 9, 16}, {20, 7, 26}, {27, 10, 20}, {36, 8, 38}, {43, 6, 46},
+                            {48, 9, 34}, {56, 8, 24}, {63, 10, 28}, {72, 8, 15}, {31, 5, 30}};
     for (const Tower& t : towers) {
         double top = base_y - t.h;
         cairo_rectangle(cr, t.x, top, t.w, t.h);
@@ -446,7 +447,8 @@ Picture Make_Well() {
     cairo_set_source_rgb(cr, 0.72, 0.62, 0.50);
     cairo_stroke(cr);
     // Faint vapour hanging over the throat.
-    for (auto [x, y, r] : {std::array<double, 3>{c - 1.5, c - 1.0, 3.5}, std::array<double, 3>{c + 1.5, c - 4.0, 3.0}}) {
+    for (auto [x, y, r] :
+         {std::array<double, 3>{c - 1.5, c - 1.0, 3.5}, std::array<double, 3>{c + 1.5, c - 4.0, 3.0}}) {
         Pattern_Ptr vapour(cairo_pattern_create_radial(x, y, 0, x, y, r));
         cairo_pattern_add_color_stop_rgba(vapour.get(), 0, 0.85, 0.85, 0.85, 0.30);
         cairo_pattern_add_color_stop_rgba(vapour.get(), 1, 0.85, 0.85, 0.85, 0.0);
@@ -479,7 +481,7 @@ Picture Make_Storm_Sample() {
                 continue;
             }
             double h = hue.At(u, v);
-            Rgba c = h < -0.15 ? Mix(dark_grey, grey, Clamp01(cloud * 1.5))
+            Rgba c = h < -0.15  ? Mix(dark_grey, grey, Clamp01(cloud * 1.5))
                      : h < 0.15 ? Mix(blue, pale_blue, Clamp01(cloud * 1.5))
                                 : Mix(grey, white, Clamp01(cloud * 1.8));
             pic.Set(x, y, c);

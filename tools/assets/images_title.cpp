@@ -35,7 +35,8 @@ void Plume(cairo_t* cr, Rng& rng, double x, double y, double scale) {
 }
 
 // A range of hills: a ridge line from noise, filled down to the bottom in one colour.
-void Ridge(cairo_t* cr, const Fractal_Noise& noise, double row, double base, double amplitude, const Rgba& colour) {
+void Ridge(cairo_t* cr, const Fractal_Noise& noise, double row, double base, double amplitude,
+           const Rgba& colour) {
     cairo_move_to(cr, 0, H);
     for (int x = 0; x <= W; x += 4) {
         double n = noise.At(x / static_cast<double>(W), row);
@@ -113,7 +114,8 @@ Picture Make_Title_Picture() {
     cairo_paint(cr);
     cairo_set_source(cr, giant.get());
     cairo_paint(cr);
-    Pattern_Ptr night(cairo_pattern_create_radial(px - pr * 0.45, py - pr * 0.35, pr * 0.2, px, py, pr * 1.25));
+    Pattern_Ptr night(
+        cairo_pattern_create_radial(px - pr * 0.45, py - pr * 0.35, pr * 0.2, px, py, pr * 1.25));
     cairo_pattern_add_color_stop_rgba(night.get(), 0, 0, 0, 0, 0.0);
     cairo_pattern_add_color_stop_rgba(night.get(), 0.6, 0.02, 0.02, 0.06, 0.45);
     cairo_pattern_add_color_stop_rgba(night.get(), 1, 0.02, 0.02, 0.06, 0.95);

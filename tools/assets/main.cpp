@@ -40,10 +40,14 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--out") out_dir = value();
-        else if (arg == "--font") font = value();
-        else if (arg == "--font-dir") tolvane::assets::Set_Font_Directory(value());
-        else if (arg == "--contact-sheet") sheet = value();
+        if (arg == "--out")
+            out_dir = value();
+        else if (arg == "--font")
+            font = value();
+        else if (arg == "--font-dir")
+            tolvane::assets::Set_Font_Directory(value());
+        else if (arg == "--contact-sheet")
+            sheet = value();
         else if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
@@ -62,7 +66,8 @@ int main(int argc, char** argv) {
             std::uintmax_t total = 0;
             auto files = tolvane::assets::Generate_Data(*out_dir, font);
             for (const auto& f : files) total += f.bytes;
-            std::printf("tolvane-assets: wrote %zu files, %ju bytes, to %s\n", files.size(), total, out_dir->c_str());
+            std::printf("tolvane-assets: wrote %zu files, %ju bytes, to %s\n", files.size(), total,
+                        out_dir->c_str());
         }
         if (sheet) {
             tolvane::assets::Save_Png(tolvane::assets::Make_Contact_Sheet(), *sheet);

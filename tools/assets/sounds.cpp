@@ -110,7 +110,9 @@ double Noise(Rng& rng) { return rng.Uniform() * 2.0 - 1.0; }
 double Decay(double t, double tau) { return t < 0 ? 0.0 : std::exp(-t / tau); }
 
 // A quick rise from silence, to keep attacks free of clicks.
-double Attack(double t, double seconds) { return t >= seconds ? 1.0 : 0.5 - 0.5 * std::cos(PI * t / seconds); }
+double Attack(double t, double seconds) {
+    return t >= seconds ? 1.0 : 0.5 - 0.5 * std::cos(PI * t / seconds);
+}
 
 // Fades the last seconds of a buffer to silence.
 void Fade_Out(Buffer& b, double seconds) {
@@ -128,7 +130,8 @@ struct Partial {
 Buffer Strike(double f0, std::initializer_list<Partial> partials, double seconds, double attack = 0.0015) {
     return Render(seconds, [&](double t) {
         double v = 0.0;
-        for (const Partial& p : partials) v += p.level * std::sin(2 * PI * f0 * p.ratio * t) * Decay(t, p.tau);
+        for (const Partial& p : partials)
+            v += p.level * std::sin(2 * PI * f0 * p.ratio * t) * Decay(t, p.tau);
         return v * Attack(t, attack);
     });
 }
@@ -441,7 +444,7 @@ Buffer Quake_Rumble() {
         double low = lp2.Run(lp.Run(brown));
         double mod = 0.7 + 0.3 * swell.At(t / total, 0.37);
         double crack = rng.Uniform() < 0.0004 ? Noise(rng) * 30.0 : 0.0;
-        return low * 6.0 * mod + crack_bp.Run(crack) * 0.2;
+        return low * 6.0 * mod + crack_bp.Run(crack) * 0.08;
     });
     return Seamless(b, 2.5, 0.5);
 }
@@ -521,7 +524,8 @@ Buffer Steam_Restored() {
     Rng rng(126);
     Biquad hiss;
     hiss.Set_Highpass(2000);
-    Buffer b = Render(1.2, [&](double t) { return hiss.Run(Noise(rng)) * 0.6 * Decay(t, 0.25) * Attack(t, 0.01); });
+    Buffer b =
+        Render(1.2, [&](double t) { return hiss.Run(Noise(rng)) * 0.6 * Decay(t, 0.25) * Attack(t, 0.01); });
     Mix_In(b, Strike(659.25, {{1.0, 1.0, 0.3}, {2.0, 0.25, 0.12}}, 0.8), 0.15, 0.8);
     Mix_In(b, Strike(987.77, {{1.0, 1.0, 0.4}, {2.0, 0.25, 0.15}}, 0.8), 0.35, 0.8);
     b.resize(Samples(1.2));
@@ -561,7 +565,8 @@ Buffer Storm_Wind() {
         double n = Noise(rng);
         double wind = (bp.Run(n) + bp2.Run(n) * 0.6) * 2.5 * Smoothstep(0.0, 1.0, t);
         brown = brown * 0.99 + Noise(rng) * 0.1;
-        double thunder = t > 1.3 ? thunder_lp.Run(brown) * 5.0 * Decay(t - 1.3, 0.45) * Smoothstep(1.3, 1.4, t) : 0.0;
+        double thunder =
+            t > 1.3 ? thunder_lp.Run(brown) * 5.0 * Decay(t - 1.3, 0.45) * Smoothstep(1.3, 1.4, t) : 0.0;
         return wind + thunder;
     });
     Fade_Out(b, 0.5);
@@ -570,34 +575,62 @@ Buffer Storm_Wind() {
 
 Buffer Recipe(Sounds sound) {
     switch (sound) {
-        case Sounds::bamboo: return Knock_Node();
-        case Sounds::bamboo1: return Clonk_Maker();
-        case Sounds::bamboo2: return Bonk_Pipe();
-        case Sounds::crisp: return Ratchet_Upgrade();
-        case Sounds::destroy: return Crunch_Destroy();
-        case Sounds::double_: return Double_Ping();
-        case Sounds::mechanical_1: return Clank_Whirr();
-        case Sounds::ring: return Alien_Ring();
-        case Sounds::whoosh1: return Whoosh_Complete();
-        case Sounds::emergency: return Pressure_Alarm();
-        case Sounds::stormbeeps: return Storm_Beeps();
-        case Sounds::firealrm: return Fire_Bell();
-        case Sounds::clicker: return Alien_Guns();
-        case Sounds::aliensappr: return Aliens_Approach();
-        case Sounds::alient2: return Alien_Signal();
-        case Sounds::applause: return Applause();
-        case Sounds::computer: return Computer_Chirps();
-        case Sounds::cityups: return City_Fanfare();
-        case Sounds::click: return Menu_Click();
-        case Sounds::click_s: return Hover_Tick();
-        case Sounds::earthquake: return Quake_Rumble();
-        case Sounds::error: return Error_Buzz();
-        case Sounds::krankor: return Doom_Chord();
-        case Sounds::quakewarn: return Quake_Siren();
-        case Sounds::steamcrit: return Steam_Critical();
-        case Sounds::steamres: return Steam_Restored();
-        case Sounds::stormdmg: return Storm_Damage();
-        case Sounds::stormwarn: return Storm_Wind();
+        case Sounds::bamboo:
+            return Knock_Node();
+        case Sounds::bamboo1:
+            return Clonk_Maker();
+        case Sounds::bamboo2:
+            return Bonk_Pipe();
+        case Sounds::crisp:
+            return Ratchet_Upgrade();
+        case Sounds::destroy:
+            return Crunch_Destroy();
+        case Sounds::double_:
+            return Double_Ping();
+        case Sounds::mechanical_1:
+            return Clank_Whirr();
+        case Sounds::ring:
+            return Alien_Ring();
+        case Sounds::whoosh1:
+            return Whoosh_Complete();
+        case Sounds::emergency:
+            return Pressure_Alarm();
+        case Sounds::stormbeeps:
+            return Storm_Beeps();
+        case Sounds::firealrm:
+            return Fire_Bell();
+        case Sounds::clicker:
+            return Alien_Guns();
+        case Sounds::aliensappr:
+            return Aliens_Approach();
+        case Sounds::alient2:
+            return Alien_Signal();
+        case Sounds::applause:
+            return Applause();
+        case Sounds::computer:
+            return Computer_Chirps();
+        case Sounds::cityups:
+            return City_Fanfare();
+        case Sounds::click:
+            return Menu_Click();
+        case Sounds::click_s:
+            return Hover_Tick();
+        case Sounds::earthquake:
+            return Quake_Rumble();
+        case Sounds::error:
+            return Error_Buzz();
+        case Sounds::krankor:
+            return Doom_Chord();
+        case Sounds::quakewarn:
+            return Quake_Siren();
+        case Sounds::steamcrit:
+            return Steam_Critical();
+        case Sounds::steamres:
+            return Steam_Restored();
+        case Sounds::stormdmg:
+            return Storm_Damage();
+        case Sounds::stormwarn:
+            return Storm_Wind();
     }
     throw std::invalid_argument("unknown sound");
 }
@@ -611,10 +644,14 @@ bool Is_Loop(Sounds sound) {
 
 double Loudness_Offset_Db(Sounds sound) {
     switch (sound) {
-        case Sounds::click_s: return 9.0;
-        case Sounds::click: return 3.0;
-        case Sounds::emergency: return 3.0;
-        default: return 0.0;
+        case Sounds::click_s:
+            return 9.0;
+        case Sounds::click:
+            return 3.0;
+        case Sounds::emergency:
+            return 3.0;
+        default:
+            return 0.0;
     }
 }
 

@@ -532,6 +532,33 @@ TEST_F(NetworkTest, SaveHooksForgetDotsAndTheGenerator) {
     EXPECT_TRUE(demo->Has_Generator());
 }
 
+// Nodes and their live pipes refer to each other; the network must still free them all,
+// while an item held elsewhere outlives it.
+TEST_F(NetworkTest, ItemsAreFreedWithTheNetworkUnlessHeldElsewhere) {
+    std::vector<std::weak_ptr<Item>> items;
+    std::shared_ptr<Pipe> held;
+    {
+        Network fresh(std::make_shared<Tracing_Random>(9), false);
+        auto extra = std::make_shared<Node>(GridPosition{25, 35});
+        ASSERT_TRUE(fresh.Add_Grid_Item(extra));
+        held = fresh.Add_Pipe(fresh.hub, extra);
+        ASSERT_TRUE(held);
+        auto doomed = std::make_shared<Node>(GridPosition{20, 25});
+        ASSERT_TRUE(fresh.Add_Grid_Item(doomed));
+        fresh.Destroy(fresh.Add_Pipe(fresh.hub, doomed));
+        for (const auto& n : fresh.node_list) items.push_back(n);
+        for (const auto& w : fresh.well_list) items.push_back(w);
+        items.push_back(doomed);
+    }
+    for (const auto& item : items) {
+        if (item.lock() == held->n1 || item.lock() == held->n2) continue;
+        EXPECT_TRUE(item.expired());
+    }
+    // The held pipe keeps its two ends readable.
+    EXPECT_EQ(held->n1->pos, GRID_CENTRE);
+    EXPECT_EQ(held->n2->pos, (GridPosition{25, 35}));
+}
+
 struct Map_Summary {
     std::vector<GridPosition> wells;
     std::vector<GridPosition> nodes;

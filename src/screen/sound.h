@@ -31,6 +31,9 @@ Uint32 Sound_Event_Type();
 // Queues `chunk` on `channel`: it starts as soon as the sound playing there ends, or at once
 // if the channel is idle. A channel holds one queued sound; a new one replaces the old.
 // Stopping or fading a channel through this module drops its queued sound.
+// A sound queued behind itself repeats without a gap: queued sounds play as mixer loops,
+// and each such queueing pays for one more repetition after the one playing; the loop is
+// cut shortly before the end of the last one paid for.
 void Queue_Sound(int channel, Mix_Chunk* chunk);
 
 // The effect sink: plays the sound once on any free channel at VOL_SCALE, unless it is not

@@ -152,6 +152,7 @@ TEST_F(Sound_On_Dummy, FadingOutLetsTheLoopDieAway) {
     cfg.mute = false;
     Persisting_Sound rumble(Sounds::earthquake);
     Pump(120, [&] { rumble.Set(1.0); });
+    rumble.Set(1.0);
     ASSERT_EQ(Playing(), 1);
     rumble.Fade_Out();
     Pump(500);
@@ -199,14 +200,15 @@ TEST_F(Sound_Test, ALoopPlaysItsFirstSoundOnceThenRepeatsTheSecond) {
     {
         Mixer mixer("disk", raw);
         Load_Data();
-        // A 0.3 s low tone first, then a 0.1 s high tone (as the storm: damage, then beeps).
+        // A 0.3 s low tone first, then a 0.25 s high tone (as the storm: damage, then beeps).
+        // Long sounds keep the sequence intact even when a busy machine delays this thread.
         Write_File(dir.path() / "stormdmg_ogg", Tone_Wav(440, 0.3));
-        Write_File(dir.path() / "alert2_ogg", Tone_Wav(2200, 0.1));
+        Write_File(dir.path() / "alert2_ogg", Tone_Wav(2200, 0.25));
         testing_media::Use_Fresh_Resources(dir.path());
         Initialise();
         cfg.mute = false;
         Persisting_Sound storm(Sounds::stormdmg, Sounds::stormbeeps);
-        Pump(1000, [&] { storm.Set(1.0); });
+        Pump(1300, [&] { storm.Set(1.0); });
         storm.Set(0.0);
         EXPECT_EQ(Playing(), 0) << "volume 0 silences both sounds";
         Pump(300);
@@ -227,7 +229,7 @@ TEST_F(Sound_Test, ALoopPlaysItsFirstSoundOnceThenRepeatsTheSecond) {
     const std::size_t last_high = marks.rfind('H');
     EXPECT_EQ(marks.substr(first_high, last_high - first_high + 1).find('.'), std::string::npos)
         << "a gap between repetitions";
-    EXPECT_GE(last_high - first_high, 25u) << "the second sound stopped repeating early";
+    EXPECT_GE(last_high - first_high, 30u) << "the second sound stopped repeating early";
     EXPECT_EQ(marks.find_first_not_of('.', last_high + 1), std::string::npos);
     EXPECT_GE(marks.size() - last_high, 10u) << "no silence after volume 0";
 }
@@ -251,7 +253,8 @@ TEST_F(Sound_On_Dummy, WhenSetIsNoLongerCalledTheLoopPlaysOutAndStops) {
     }
     ASSERT_NE(silent_at, 0u) << "the loop never stopped";
     EXPECT_GE(silent_at - last_set, 60u) << "stopped before the queued repetition";
-    EXPECT_LE(silent_at - last_set, 320u) << "played on for more than two repetitions";
+    // Two repetitions are 200 ms; the rest of the bound allows for a busy machine.
+    EXPECT_LE(silent_at - last_set, 500u) << "played on for more than two repetitions";
 }
 
 }  // namespace

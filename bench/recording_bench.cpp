@@ -36,7 +36,8 @@ struct Bench_State : Timestamp_Source {
     }
     std::vector<Recorded_Pipe> Pipe_States() const override {
         std::vector<Recorded_Pipe> pipes;
-        for (int i = 0; i < 60; ++i) pipes.push_back({{(i * 11) % 50, i % 40}, {(i * 3) % 50, (i + 1) % 40}, i * 0.5});
+        for (int i = 0; i < 60; ++i)
+            pipes.push_back({{(i * 11) % 50, i % 40}, {(i * 3) % 50, (i + 1) % 40}, i * 0.5});
         return pipes;
     }
 };

@@ -22,7 +22,8 @@ using namespace tolvane;
 constexpr std::array<Field, 3> RANDINT{INT32_FIELD, INT32_FIELD, INT32_FIELD};
 constexpr std::array<Field, 3> HYP{DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD};
 constexpr std::array<Field, 1> LENGTH{UINT32_FIELD};
-constexpr std::array<Field, 6> TS{DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD, UINT32_FIELD, UINT32_FIELD, UINT32_FIELD};
+constexpr std::array<Field, 6> TS{DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD,
+                                  UINT32_FIELD, UINT32_FIELD, UINT32_FIELD};
 constexpr std::array<Field, 4> ST{UINT32_FIELD, DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD};
 
 // Bounds the work per input: a small bzip2 input can expand to a great many packets.
@@ -81,8 +82,8 @@ void Step(Play_and_Record& source, Null_Game& game) {
         source.hypot(v ? std::get<double>((*v)[0]) : 3.0, v ? std::get<double>((*v)[1]) : 4.0);
     } else if (name == "SHUFFLE") {
         const auto v = Decode_Payload(LENGTH, next.payload);
-        std::vector<int> list(v ? static_cast<std::size_t>(std::min<std::int64_t>(std::get<std::int64_t>((*v)[0]), 64))
-                                : 3);
+        std::vector<int> list(
+            v ? static_cast<std::size_t>(std::min<std::int64_t>(std::get<std::int64_t>((*v)[0]), 64)) : 3);
         source.shuffle(list);
     } else if (name == "TS") {
         Echo_State state;

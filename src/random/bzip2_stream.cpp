@@ -73,7 +73,8 @@ Bzip2_Writer::Bzip2_Writer(const std::string& file_name_, int block_size_100k)
     if (!file) throw Bzip2_Error(Error_Text("Cannot create recording file", file_name));
     const int result = BZ2_bzCompressInit(&state, std::clamp(block_size_100k, 1, 9), 0, 0);
     if (result != BZ_OK) {
-        throw Bzip2_Error("Cannot start compressing '" + file_name + "': bzip2 error " + std::to_string(result));
+        throw Bzip2_Error("Cannot start compressing '" + file_name + "': bzip2 error " +
+                          std::to_string(result));
     }
     stream.reset(&state);
     Register_Writer(this);
@@ -116,7 +117,8 @@ void Bzip2_Writer::Write(const std::uint8_t* data, std::size_t size) {
             const int result = BZ2_bzCompress(&state, BZ_RUN);
             if (result != BZ_RUN_OK) {
                 Drop_Open();
-                throw Bzip2_Error("Cannot compress '" + file_name + "': bzip2 error " + std::to_string(result));
+                throw Bzip2_Error("Cannot compress '" + file_name + "': bzip2 error " +
+                                  std::to_string(result));
             }
             Write_Out();
         }
@@ -193,7 +195,8 @@ void Bzip2_Reader::Start_Stream() {
     char* next_in = state.next_in;
     const unsigned avail_in = state.avail_in;
     const int result = BZ2_bzDecompressInit(&state, 0, 0);
-    if (result != BZ_OK) throw Bzip2_Error("Cannot start decompressing: bzip2 error " + std::to_string(result));
+    if (result != BZ_OK)
+        throw Bzip2_Error("Cannot start decompressing: bzip2 error " + std::to_string(result));
     stream.reset(&state);
     state.next_in = next_in;
     state.avail_in = avail_in;
@@ -233,8 +236,9 @@ std::size_t Bzip2_Reader::Read(std::uint8_t* data, std::size_t size) {
             position += got;
             switch (result) {
                 case BZ_DATA_ERROR_MAGIC:
-                    Fail(streams_done == 0 ? "not a bzip2 file (it does not start with the bzip2 signature \"BZh\")"
-                                           : "the data after the end of the bzip2 stream is not bzip2");
+                    Fail(streams_done == 0
+                             ? "not a bzip2 file (it does not start with the bzip2 signature \"BZh\")"
+                             : "the data after the end of the bzip2 stream is not bzip2");
                 case BZ_DATA_ERROR:
                     Fail("the bzip2 data is damaged (a block or checksum does not decode)");
                 case BZ_MEM_ERROR:

@@ -15,7 +15,7 @@ namespace tolvane {
 
 // Opening, reading or writing a compressed stream failed; the text says why.
 class Bzip2_Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -29,7 +29,7 @@ using File_Handle = std::unique_ptr<std::FILE, File_Closer>;
 // writer is open, handlers registered with std::atexit and std::set_terminate finish it
 // too, so the file is complete however the program ends short of a fatal signal.
 class Bzip2_Writer {
-public:
+  public:
     // Throws Bzip2_Error when the file cannot be created.
     explicit Bzip2_Writer(const std::string& file_name, int block_size_100k = 9);
     ~Bzip2_Writer();
@@ -44,7 +44,7 @@ public:
     bool Is_Open() const { return file != nullptr; }
     const std::string& File_Name() const { return file_name; }
 
-private:
+  private:
     struct Stream_Ender {
         void operator()(bz_stream* stream) const;
     };
@@ -62,7 +62,7 @@ private:
 // bounded whatever the input: a fixed input buffer, and output goes straight to the caller.
 // Concatenated streams are read one after the other, as bunzip2 does.
 class Bzip2_Reader {
-public:
+  public:
     // Throws Bzip2_Error when the file cannot be opened.
     explicit Bzip2_Reader(const std::string& file_name);
     // Reads from a copy of compressed bytes held in memory.
@@ -78,7 +78,7 @@ public:
     // Decompressed bytes delivered so far.
     std::uint64_t Position() const { return position; }
 
-private:
+  private:
     struct Stream_Ender {
         void operator()(bz_stream* stream) const;
     };
@@ -93,8 +93,8 @@ private:
     std::vector<char> in_buffer;
     bz_stream state{};
     std::unique_ptr<bz_stream, Stream_Ender> stream;  // ends state; null between streams
-    bool input_done = false;   // the compressed input is exhausted
-    bool at_end = false;       // the last stream ended and no input is left
+    bool input_done = false;                          // the compressed input is exhausted
+    bool at_end = false;                              // the last stream ended and no input is left
     std::uint64_t streams_done = 0;
     std::uint64_t position = 0;
     std::string failure;  // once reading failed, every later read fails the same way

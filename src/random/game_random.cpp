@@ -76,7 +76,8 @@ double Game_Random::Draw_Random() { return static_cast<double>(Next_Bits() >> 11
 
 int Game_Random::Draw_Randint(int a, int b) {
     if (a > b) {
-        throw std::invalid_argument("randint(" + std::to_string(a) + ", " + std::to_string(b) + "): empty range");
+        throw std::invalid_argument("randint(" + std::to_string(a) + ", " + std::to_string(b) +
+                                    "): empty range");
     }
     const std::uint64_t range = static_cast<std::uint64_t>(std::int64_t{b} - std::int64_t{a}) + 1;
     // Reject the lowest (2^64 mod range) values so that every remainder is equally likely.
@@ -201,7 +202,8 @@ void Play_and_Record::Write_Packet(std::string_view name, const std::vector<std:
     record->Write(bytes.data(), 2 + name.size() + payload.size());
 }
 
-void Play_and_Record::write_specific(std::string_view name, Packet_Layout layout, const Packet_Values& values) {
+void Play_and_Record::write_specific(std::string_view name, Packet_Layout layout,
+                                     const Packet_Values& values) {
     if (!record) throw std::logic_error("write_specific: no recording is being written");
     if (!Is_Valid_UTF8(name)) throw std::invalid_argument("packet name is not valid UTF-8");
     Write_Packet(name, Encode_Payload(layout, values));
@@ -218,7 +220,8 @@ Packet Play_and_Record::read_any() {
     const std::size_t header_got = Read_Play(header.data(), header.size());
     if (header_got == 0) throw PlaybackEOF();
     if (header_got < header.size()) {
-        throw PlaybackError("When reading packet header before " + Hex(Play_Position()) + " - unexpected EOF");
+        throw PlaybackError("When reading packet header before " + Hex(Play_Position()) +
+                            " - unexpected EOF");
     }
     // Both lengths are single bytes, so a packet never takes more than 255 bytes of each.
     Packet packet;
@@ -229,7 +232,8 @@ Packet Play_and_Record::read_any() {
     packet.payload.resize(header[1]);
     const std::size_t payload_got = Read_Play(packet.payload.data(), packet.payload.size());
     if (payload_got < packet.payload.size()) {
-        throw PlaybackError("When reading packet payload before " + Hex(Play_Position()) + " - unexpected EOF");
+        throw PlaybackError("When reading packet payload before " + Hex(Play_Position()) +
+                            " - unexpected EOF");
     }
     if (!Is_Valid_UTF8(packet.name)) {
         throw PlaybackError("When reading packet name before " + Hex(Play_Position()) +
@@ -258,7 +262,8 @@ Packet_Values Play_and_Record::read_specific(std::string_view name, Packet_Layou
     return std::move(*values);
 }
 
-void Play_and_Record::read_and_write(std::string_view name, Packet_Layout layout, const Packet_Values& values) {
+void Play_and_Record::read_and_write(std::string_view name, Packet_Layout layout,
+                                     const Packet_Values& values) {
     if (play) {
         const Packet_Values readback = read_specific(name, layout);
         if (!Values_Equal(readback, values)) {
@@ -345,9 +350,10 @@ void Play_and_Record::timestamp(const Timestamp_Source& g) {
     std::sort(pipes.begin(), pipes.end(), [](const Recorded_Pipe& a, const Recorded_Pipe& b) {
         return std::tie(a.n1, a.n2) < std::tie(b.n1, b.n2);
     });
-    read_and_write("TS", TS_LAYOUT,
-                   {g.Game_Time(), g.City_Supply(), g.City_Demand(), Int(static_cast<std::int64_t>(wells.size())),
-                    Int(static_cast<std::int64_t>(nodes.size())), Int(static_cast<std::int64_t>(pipes.size()))});
+    read_and_write(
+        "TS", TS_LAYOUT,
+        {g.Game_Time(), g.City_Supply(), g.City_Demand(), Int(static_cast<std::int64_t>(wells.size())),
+         Int(static_cast<std::int64_t>(nodes.size())), Int(static_cast<std::int64_t>(pipes.size()))});
     for (const GridPosition& w : wells) read_and_write("W", W_LAYOUT, {Int(w.x), Int(w.y)});
     for (const Recorded_Node& n : nodes) {
         read_and_write("N", N_LAYOUT,
@@ -355,7 +361,8 @@ void Play_and_Record::timestamp(const Timestamp_Source& g) {
                         Int(n.health), n.charge});
     }
     for (const Recorded_Pipe& p : pipes) {
-        read_and_write("P", P_LAYOUT, {Int(p.n1.x), Int(p.n1.y), Int(p.n2.x), Int(p.n2.y), p.current_n1_to_n2});
+        read_and_write("P", P_LAYOUT,
+                       {Int(p.n1.x), Int(p.n1.y), Int(p.n2.x), Int(p.n2.y), p.current_n1_to_n2});
     }
 }
 
@@ -366,7 +373,8 @@ void Play_and_Record::Steam(const std::vector<double>& resistances, double volta
                                     std::to_string(currents.size()) + " currents");
     }
     if (!play && !record) return;
-    read_and_write("ST", ST_LAYOUT, {Int(static_cast<std::int64_t>(resistances.size())), voltage, charge, capacitance});
+    read_and_write("ST", ST_LAYOUT,
+                   {Int(static_cast<std::int64_t>(resistances.size())), voltage, charge, capacitance});
     for (std::size_t i = 0; i < resistances.size(); ++i) {
         read_and_write("n", NEIGHBOUR_LAYOUT, {resistances[i], currents[i]});
     }

@@ -24,13 +24,13 @@ class Bzip2_Writer;
 
 // A recording does not match the game, or is damaged; the text says where and how.
 class PlaybackError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The recording has ended cleanly: no byte is left where a packet should start.
 class PlaybackEOF : public std::runtime_error {
-public:
+  public:
     PlaybackEOF() : std::runtime_error("End of playback") {}
 };
 
@@ -55,7 +55,7 @@ struct Recorded_Pipe {
 // The state of the game that a time stamp records; the game data implements it. The lists
 // may come in any order: timestamp sorts them.
 class Timestamp_Source {
-public:
+  public:
     virtual ~Timestamp_Source() = default;
     virtual double Game_Time() const = 0;
     virtual double City_Supply() const = 0;
@@ -68,14 +68,14 @@ public:
 // Performs a replayed player action on the network without reporting it again; the map
 // view implements it. values are the action's coordinate bytes.
 class Action_Player {
-public:
+  public:
     virtual ~Action_Player() = default;
     virtual void Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) = 0;
 };
 
 // Performs a special action (a test key such as "ADVANCE"); the game implements it.
 class Special_Action_Target {
-public:
+  public:
     virtual ~Special_Action_Target() = default;
     virtual void Special_Action(std::string_view name) = 0;
 };
@@ -85,7 +85,7 @@ std::uint32_t Unpredictable_Seed();
 
 // The plain source: a seeded generator and a hypot function; its recording hooks do nothing.
 class Game_Random {
-public:
+  public:
     // Seeds the generator with seed, or unpredictably when none.
     explicit Game_Random(std::optional<std::uint64_t> seed = std::nullopt);
     virtual ~Game_Random();
@@ -134,7 +134,7 @@ public:
 
     bool Has_Generator() const { return rng.has_value(); }
 
-protected:
+  protected:
     // The generator's next 64 bits. Without a generator (between Pre_Save and Post_Load) a
     // fresh unpredictable one is made first: those draws are not reproducible anyway.
     std::uint64_t Next_Bits();
@@ -150,7 +150,7 @@ protected:
 // recording (record), read it back from an earlier one and use or check its values
 // (playback), or both (play-through).
 class Play_and_Record : public Game_Random {
-public:
+  public:
     explicit Play_and_Record(std::optional<std::uint64_t> seed = std::nullopt);
     // Finishes a recording being written, so that the file is complete.
     ~Play_and_Record() override;
@@ -199,7 +199,7 @@ public:
     // Decompressed bytes read from the playback so far.
     std::uint64_t Play_Position() const;
 
-private:
+  private:
     MenuCommand Read_Header();
     std::size_t Read_Play(std::uint8_t* data, std::size_t size);
     void Write_Packet(std::string_view name, const std::vector<std::uint8_t>& payload);

@@ -100,9 +100,9 @@ std::vector<std::uint8_t> Encode_Payload(Packet_Layout layout, const Packet_Valu
                                  Integer_Of(value, i, 0, std::numeric_limits<std::uint32_t>::max())));
                 break;
             case Field_Kind::INT32:
-                Put_U32(out, static_cast<std::uint32_t>(Integer_Of(value, i,
-                                                                   std::numeric_limits<std::int32_t>::min(),
-                                                                   std::numeric_limits<std::int32_t>::max())));
+                Put_U32(out, static_cast<std::uint32_t>(
+                                 Integer_Of(value, i, std::numeric_limits<std::int32_t>::min(),
+                                            std::numeric_limits<std::int32_t>::max())));
                 break;
             case Field_Kind::DOUBLE:
                 Put_U64(out, std::bit_cast<std::uint64_t>(Double_Of(value, i)));

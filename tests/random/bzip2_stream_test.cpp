@@ -100,8 +100,10 @@ TEST_F(Bzip2StreamTest, DamagedInputFailsWithAReasonEveryTime) {
     const Case cases[] = {
         {"plain text", Bytes{'h', 'e', 'l', 'l', 'o'},
          "not a bzip2 file (it does not start with the bzip2 signature \"BZh\")"},
-        {"signature only", Bytes{'B', 'Z', 'h', '9'}, "the compressed data ends before the end of the bzip2 stream"},
-        {"cut in the middle", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
+        {"signature only", Bytes{'B', 'Z', 'h', '9'},
+         "the compressed data ends before the end of the bzip2 stream"},
+        {"cut in the middle",
+         Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
          "the compressed data ends before the end of the bzip2 stream"},
         {"cut before the end marker", Bytes(good.begin(), good.end() - 3),
          "the compressed data ends before the end of the bzip2 stream"},

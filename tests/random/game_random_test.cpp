@@ -91,7 +91,7 @@ TEST(GameRandom, ShuffleGivesAPermutationAndDrawsNothingForShortLists) {
 
 // A plain source whose randint answers from a script, to check the swap order of shuffle.
 class Scripted_Randint : public Game_Random {
-public:
+  public:
     explicit Scripted_Randint(std::vector<int> answers_) : Game_Random(1), answers(std::move(answers_)) {}
     int randint(int a, int b) override {
         calls.emplace_back(a, b);
@@ -148,7 +148,9 @@ TEST(GameRandom, UnpredictableSeedsLieInTheirRange) {
 }
 
 struct Refusing_Target : Special_Action_Target, Action_Player {
-    void Special_Action(std::string_view) override { ADD_FAILURE() << "plain source performed a special action"; }
+    void Special_Action(std::string_view) override {
+        ADD_FAILURE() << "plain source performed a special action";
+    }
     void Playback_Action(std::string_view, const std::vector<std::uint8_t>&) override {
         ADD_FAILURE() << "plain source replayed an action";
     }

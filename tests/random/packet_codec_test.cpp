@@ -20,7 +20,7 @@ TEST(PacketCodec, EncodesEachFieldKindLittleEndianAndPacked) {
     const Bytes expected{200,                                       // byte
                          0x83, 0x62, 0x34, 0x01,                    // uint32 20210307
                          0xfe, 0xff, 0xff, 0xff,                    // int32 -2
-                         0, 0, 0, 0, 0, 0, 0xe0, 0x3f,              // double 0.5
+                         0,    0,    0,    0,    0, 0, 0xe0, 0x3f,  // double 0.5
                          7,    8,    9};
     EXPECT_EQ(Layout_Bytes(layout), 20u);
     EXPECT_EQ(Encode_Payload(layout, values), expected);
@@ -30,7 +30,8 @@ TEST(PacketCodec, EncodesEachFieldKindLittleEndianAndPacked) {
 }
 
 TEST(PacketCodec, RoundTripsTheExtremesOfEachKind) {
-    const std::array<Field, 6> layout{BYTE_FIELD, UINT32_FIELD, INT32_FIELD, INT32_FIELD, DOUBLE_FIELD, DOUBLE_FIELD};
+    const std::array<Field, 6> layout{BYTE_FIELD,  UINT32_FIELD, INT32_FIELD,
+                                      INT32_FIELD, DOUBLE_FIELD, DOUBLE_FIELD};
     const Packet_Values values{std::int64_t{255},
                                std::int64_t{std::numeric_limits<std::uint32_t>::max()},
                                std::int64_t{std::numeric_limits<std::int32_t>::min()},
@@ -138,7 +139,10 @@ TEST(PacketCodec, ChecksUtf8Strictly) {
         {"surrogate", "\xed\xa0\x80", false},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
         {"invalid lead byte", "\xff", false},
-        {"continuation replaced by ASCII", "\xc3" "A", false},
+        {"continuation replaced by ASCII",
+         "\xc3"
+         "A",
+         false},
     };
     for (const Case& c : cases) EXPECT_EQ(Is_Valid_UTF8(c.text), c.valid) << c.what;
 }

@@ -77,7 +77,8 @@ constexpr int SCRIPT_FRAMES = 3;
 // A small game against the source: a warm-up steam step, then frames of a time stamp, draws,
 // a steam step and the actions. With a live player the actions of frame 0 are made by the
 // script and noted in expected; otherwise they come from the recording.
-Script_Result Run_Script(Play_and_Record& source, Action_Log& log, bool live, Action_Log* expected = nullptr) {
+Script_Result Run_Script(Play_and_Record& source, Action_Log& log, bool live,
+                         Action_Log* expected = nullptr) {
     Script_Result r;
     Fixture_State g = Sample_State();
     source.Steam({}, 1.0, 2.0, 50.0, {});
@@ -135,16 +136,29 @@ TEST_F(PlayAndRecordTest, EveryPacketTypeRoundTripsThroughRecordAndPlayback) {
 
     const std::vector<Packet> packets = Packets_Of(path);
     // Every packet has its fixed payload size.
-    const std::map<std::string, std::size_t> sizes{
-        {"GAME", 4}, {"SEED", 8}, {"RANDOM", 8}, {"RANDINT", 12}, {"SHUFFLE", 4}, {"HYP", 24}, {"TS", 36},
-        {"W", 2},    {"N", 15},   {"P", 12},     {"ST", 28},      {"n", 16},      {"ACTION_Add_Pipe", 4},
-        {"ACTION_Unselect", 0}, {"ACTION_SPECIAL_ADVANCE", 0}, {"ACTION_Build_Node", 2}};
+    const std::map<std::string, std::size_t> sizes{{"GAME", 4},
+                                                   {"SEED", 8},
+                                                   {"RANDOM", 8},
+                                                   {"RANDINT", 12},
+                                                   {"SHUFFLE", 4},
+                                                   {"HYP", 24},
+                                                   {"TS", 36},
+                                                   {"W", 2},
+                                                   {"N", 15},
+                                                   {"P", 12},
+                                                   {"ST", 28},
+                                                   {"n", 16},
+                                                   {"ACTION_Add_Pipe", 4},
+                                                   {"ACTION_Unselect", 0},
+                                                   {"ACTION_SPECIAL_ADVANCE", 0},
+                                                   {"ACTION_Build_Node", 2}};
     for (const Packet& p : packets) {
         ASSERT_TRUE(sizes.contains(p.name)) << p.name;
         EXPECT_EQ(p.payload.size(), sizes.at(p.name)) << p.name;
     }
-    const std::vector<std::string> frame = {"TS", "W", "W", "W", "N", "N", "N", "P", "P", "P", "RANDOM", "RANDINT",
-                                            "SHUFFLE", "RANDINT", "RANDINT", "RANDINT", "HYP", "ST", "n", "n"};
+    const std::vector<std::string> frame = {
+        "TS",     "W",       "W",       "W",       "N",       "N",       "N",   "P",  "P", "P",
+        "RANDOM", "RANDINT", "SHUFFLE", "RANDINT", "RANDINT", "RANDINT", "HYP", "ST", "n", "n"};
     std::vector<std::string> names{"GAME", "SEED", "ST"};
     names.insert(names.end(), frame.begin(), frame.end());
     names.insert(names.end(), {"ACTION_Add_Pipe", "ACTION_Unselect", "ACTION_SPECIAL_ADVANCE"});
@@ -205,8 +219,10 @@ TEST_F(PlayAndRecordTest, PlayThroughCopiesEveryValueUnderAFreshSeed) {
     ASSERT_EQ(a.size(), b.size());
     ASSERT_GE(a.size(), 2u);
     // Same challenge, another seed (equal only by a 1 in 2^31 chance).
-    EXPECT_EQ(Bytes(a[1].payload.begin() + 4, a[1].payload.end()), Bytes(b[1].payload.begin() + 4, b[1].payload.end()));
-    EXPECT_NE(Bytes(a[1].payload.begin(), a[1].payload.begin() + 4), Bytes(b[1].payload.begin(), b[1].payload.begin() + 4));
+    EXPECT_EQ(Bytes(a[1].payload.begin() + 4, a[1].payload.end()),
+              Bytes(b[1].payload.begin() + 4, b[1].payload.end()));
+    EXPECT_NE(Bytes(a[1].payload.begin(), a[1].payload.begin() + 4),
+              Bytes(b[1].payload.begin(), b[1].payload.begin() + 4));
     a.erase(a.begin() + 1);
     b.erase(b.begin() + 1);
     EXPECT_EQ(a, b);
@@ -268,8 +284,9 @@ TEST_F(PlayAndRecordTest, BeginWriteStartsWithTheHeaderAndSeedsTheGeneratorWithI
 
 TEST_F(PlayAndRecordTest, ShuffleOfThreeWithDrawsZeroAndOne) {
     const std::string path = Path("shuffle.rec"), copy = Path("copy.rec");
-    const Bytes draws = Concat({Packet_Bytes("SHUFFLE", U32(3)), Packet_Bytes("RANDINT", Randint_Payload(0, 1, 0)),
-                                Packet_Bytes("RANDINT", Randint_Payload(0, 2, 1))});
+    const Bytes draws =
+        Concat({Packet_Bytes("SHUFFLE", U32(3)), Packet_Bytes("RANDINT", Randint_Payload(0, 1, 0)),
+                Packet_Bytes("RANDINT", Randint_Payload(0, 2, 1))});
     Write_Compressed(path, Concat({Header_Bytes(), draws}));
     std::vector<std::string> list{"A", "B", "C"};
     {
@@ -282,7 +299,8 @@ TEST_F(PlayAndRecordTest, ShuffleOfThreeWithDrawsZeroAndOne) {
     EXPECT_EQ(list, (std::vector<std::string>{"B", "C", "A"}));
     const std::vector<Packet> packets = Packets_Of(copy);
     ASSERT_EQ(packets.size(), 5u);
-    EXPECT_EQ(Concat({Packet_Bytes(packets[2].name, packets[2].payload), Packet_Bytes(packets[3].name, packets[3].payload),
+    EXPECT_EQ(Concat({Packet_Bytes(packets[2].name, packets[2].payload),
+                      Packet_Bytes(packets[3].name, packets[3].payload),
                       Packet_Bytes(packets[4].name, packets[4].payload)}),
               draws);
 }
@@ -312,8 +330,9 @@ TEST_F(PlayAndRecordTest, ActionsWriteOneBytePerCoordinate) {
         source.Action("Upgrade", {{0, 49}});
     }
     const Bytes all = Decompress_File(path);
-    const Bytes expected = Concat({Packet_Bytes("ACTION_Add_Pipe", {25, 25, 30, 22}), Packet_Bytes("ACTION_Unselect", {}),
-                                   Packet_Bytes("ACTION_Upgrade", {0, 49})});
+    const Bytes expected =
+        Concat({Packet_Bytes("ACTION_Add_Pipe", {25, 25, 30, 22}), Packet_Bytes("ACTION_Unselect", {}),
+                Packet_Bytes("ACTION_Upgrade", {0, 49})});
     ASSERT_GE(all.size(), 24u);
     EXPECT_EQ(Bytes(all.begin() + 24, all.end()), expected);
     EXPECT_EQ(expected[0], 15);
@@ -334,10 +353,12 @@ TEST_F(PlayAndRecordTest, ActionsThatCannotBeStoredAreRefused) {
 TEST_F(PlayAndRecordTest, DoUserActionsReplaysAConsecutiveRunOfActionsInOneFrame) {
     const std::string path = Path("run.rec");
     const Fixture_State empty_state;
-    Write_Compressed(path, Concat({Header_Bytes(), Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0)),
-                                   Packet_Bytes("ACTION_Build_Node", {10, 11}), Packet_Bytes("ACTION_SPECIAL_SCREENSHOT", {}),
-                                   Packet_Bytes("ACTION_Destroy", {10, 11}), Packet_Bytes("ACTION_Unselect", {}),
-                                   Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0))}));
+    Write_Compressed(
+        path,
+        Concat({Header_Bytes(), Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0)),
+                Packet_Bytes("ACTION_Build_Node", {10, 11}), Packet_Bytes("ACTION_SPECIAL_SCREENSHOT", {}),
+                Packet_Bytes("ACTION_Destroy", {10, 11}), Packet_Bytes("ACTION_Unselect", {}),
+                Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0))}));
     Play_and_Record source;
     source.begin_read(path);
     Action_Log log;
@@ -345,8 +366,10 @@ TEST_F(PlayAndRecordTest, DoUserActionsReplaysAConsecutiveRunOfActionsInOneFrame
     EXPECT_TRUE(log.entries.empty()) << "the next packet is a time stamp";
     source.timestamp(empty_state);
     source.do_user_actions(log, log);
-    const std::vector<Action_Log::Entry> expected{
-        {"Build_Node", {10, 11}, false}, {"SCREENSHOT", {}, true}, {"Destroy", {10, 11}, false}, {"Unselect", {}, false}};
+    const std::vector<Action_Log::Entry> expected{{"Build_Node", {10, 11}, false},
+                                                  {"SCREENSHOT", {}, true},
+                                                  {"Destroy", {10, 11}, false},
+                                                  {"Unselect", {}, false}};
     EXPECT_EQ(log.entries, expected);
     source.do_user_actions(log, log);
     EXPECT_EQ(log.entries.size(), expected.size()) << "nothing more before the next time stamp";
@@ -422,28 +445,35 @@ TEST_F(PlayAndRecordTest, DamagedRecordingsFailWithTheirExactMessage) {
          "When reading packet before 0x18, challenge 999 names no command"},
         {"wrong name", Concat({Header_Bytes(), Packet_Bytes("RANDOM", Doubles({0.5}))}),
          [](Play_and_Record& s) { s.randint(0, 5); },
-         "When reading packet before 0x28, name did not match:\nexpected name 'RANDINT'\nactually read 'RANDOM'\n"},
+         "When reading packet before 0x28, name did not match:\nexpected name 'RANDINT'\nactually read "
+         "'RANDOM'\n"},
         {"payload cut short", Concat({Header_Bytes(), Bytes{6, 8, 'R', 'A', 'N', 'D', 'O', 'M', 1, 2, 3}}),
          [](Play_and_Record& s) { s.random(); }, "When reading packet payload before 0x23 - unexpected EOF"},
         {"cut inside the name", Concat({Header_Bytes(), Bytes{7, 12, 'R', 'A', 'N', 'D'}}),
-         [](Play_and_Record& s) { s.randint(0, 5); }, "When reading packet payload before 0x1e - unexpected EOF"},
+         [](Play_and_Record& s) { s.randint(0, 5); },
+         "When reading packet payload before 0x1e - unexpected EOF"},
         {"name cut short with an empty payload", Concat({Header_Bytes(), Bytes{7, 0, 'A', 'C', 'T'}}),
          [](Play_and_Record& s) { s.Action("Unselect", {}); },
-         "When reading packet before 0x1d, name did not match:\nexpected name 'ACTION_Unselect'\nactually read 'ACT'\n"},
+         "When reading packet before 0x1d, name did not match:\nexpected name 'ACTION_Unselect'\nactually "
+         "read 'ACT'\n"},
         {"name not UTF-8", Concat({Header_Bytes(), Packet_Bytes("\xff\xfe", {})}),
-         [](Play_and_Record& s) { s.random(); }, "When reading packet name before 0x1c - the name is not valid UTF-8"},
+         [](Play_and_Record& s) { s.random(); },
+         "When reading packet name before 0x1c - the name is not valid UTF-8"},
         {"RANDINT bounds differ", Concat({Header_Bytes(), Packet_Bytes("RANDINT", Randint_Payload(0, 6, 3))}),
          [](Play_and_Record& s) { s.randint(0, 5); },
          "When reading packet before 0x2d, name 'RANDINT' matched, but its bounds did not:\n"
          "expected bounds (0, 5)\nactually read (0, 6, 3)\n"},
-        {"RANDINT value out of bounds", Concat({Header_Bytes(), Packet_Bytes("RANDINT", Randint_Payload(0, 5, 6))}),
+        {"RANDINT value out of bounds",
+         Concat({Header_Bytes(), Packet_Bytes("RANDINT", Randint_Payload(0, 5, 6))}),
          [](Play_and_Record& s) { s.randint(0, 5); },
          "When reading packet before 0x2d, name 'RANDINT' matched, but its value 6 lies outside 0 to 5"},
-        {"HYP result outside the tolerance", Concat({Header_Bytes(), Packet_Bytes("HYP", Doubles({3, 4, 5 + 2e-12}))}),
+        {"HYP result outside the tolerance",
+         Concat({Header_Bytes(), Packet_Bytes("HYP", Doubles({3, 4, 5 + 2e-12}))}),
          [](Play_and_Record& s) { s.hypot(3, 4); },
          "When reading packet before 0x35, name 'HYP' matched, but data differed by 1e-12 or more:\n"
          "expected data (3, 4, 5)\nactually read (3, 4, 5.0000000000020002)\n"},
-        {"HYP argument outside the tolerance", Concat({Header_Bytes(), Packet_Bytes("HYP", Doubles({3, 4.5, 5}))}),
+        {"HYP argument outside the tolerance",
+         Concat({Header_Bytes(), Packet_Bytes("HYP", Doubles({3, 4.5, 5}))}),
          [](Play_and_Record& s) { s.hypot(3, 4); },
          "When reading packet before 0x35, name 'HYP' matched, but data differed by 1e-12 or more:\n"
          "expected data (3, 4, 5)\nactually read (3, 4.5, 5)\n"},
@@ -458,10 +488,13 @@ TEST_F(PlayAndRecordTest, DamagedRecordingsFailWithTheirExactMessage) {
          "When reading packet before 0x25, name 'SHUFFLE' matched, but data did not:\n"
          "expected data (3)\nactually read (4)\n"},
         {"action on another square", Concat({Header_Bytes(), Packet_Bytes("ACTION_Select", {1, 2})}),
-         [](Play_and_Record& s) { s.Action("Select", {{1, 3}}); },
+         [](Play_and_Record& s) {
+             s.Action("Select", {{1, 3}});
+         },
          "When reading packet before 0x29, name 'ACTION_Select' matched, but data did not:\n"
          "expected data (1, 3)\nactually read (1, 2)\n"},
-        {"steam trace differs", Concat({Header_Bytes(), Packet_Bytes("ST", Concat({U32(0), Doubles({1, 2, 3})}))}),
+        {"steam trace differs",
+         Concat({Header_Bytes(), Packet_Bytes("ST", Concat({U32(0), Doubles({1, 2, 3})}))}),
          [](Play_and_Record& s) { s.Steam({}, 1, 2, 3.5, {}); },
          "When reading packet before 0x38, name 'ST' matched, but data did not:\n"
          "expected data (0, 1, 2, 3.5)\nactually read (0, 1, 2, 3)\n"},
@@ -485,7 +518,8 @@ TEST_F(PlayAndRecordTest, FilesThatAreNotRecordingsFailClearly) {
     Write_File(Path("empty.rec"), {});
     Write_Compressed(Path("good.rec"), Concat({Header_Bytes(), Bytes(200, 0)}));
     const Bytes good = Read_File(Path("good.rec"));
-    Write_File(Path("half.rec"), Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
+    Write_File(Path("half.rec"),
+               Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
     Write_File(Path("end-cut.rec"), Bytes(good.begin(), good.end() - 5));
     struct Case {
         const char* what;
@@ -495,12 +529,14 @@ TEST_F(PlayAndRecordTest, FilesThatAreNotRecordingsFailClearly) {
     // The 200 zero bytes after the header read as 100 empty packets, so reading runs to 0xe0.
     const Case cases[] = {
         {"not bzip2", Path("text.rec"),
-         "When reading the recording at 0x0 - not a bzip2 file (it does not start with the bzip2 signature \"BZh\")"},
+         "When reading the recording at 0x0 - not a bzip2 file (it does not start with the bzip2 signature "
+         "\"BZh\")"},
         {"compressed data cut in half", Path("half.rec"),
          "When reading the recording at 0x0 - the compressed data ends before the end of the bzip2 stream"},
         {"end marker cut", Path("end-cut.rec"),
          "When reading the recording at 0xe0 - the compressed data ends before the end of the bzip2 stream"},
-        {"missing", Path("missing.rec"), "Cannot open recording file '" + Path("missing.rec") + "': No such file or directory"},
+        {"missing", Path("missing.rec"),
+         "Cannot open recording file '" + Path("missing.rec") + "': No such file or directory"},
     };
     for (const Case& c : cases) {
         Play_and_Record source;

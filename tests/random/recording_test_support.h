@@ -21,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A scratch directory of its own for each test, removed afterwards.
 class Scratch_Dir_Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device device;
         dir = std::filesystem::temp_directory_path() /
@@ -97,7 +97,8 @@ inline Bytes Decompress_File(const std::string& path) {
     Bzip2_Reader reader(path);
     Bytes out;
     std::uint8_t buffer[4096];
-    for (std::size_t got; (got = reader.Read(buffer, sizeof buffer)) > 0;) out.insert(out.end(), buffer, buffer + got);
+    for (std::size_t got; (got = reader.Read(buffer, sizeof buffer)) > 0;)
+        out.insert(out.end(), buffer, buffer + got);
     return out;
 }
 
@@ -122,7 +123,9 @@ inline std::vector<Packet> Split_Packets(const Bytes& bytes) {
     return packets;
 }
 
-inline std::vector<Packet> Packets_Of(const std::string& path) { return Split_Packets(Decompress_File(path)); }
+inline std::vector<Packet> Packets_Of(const std::string& path) {
+    return Split_Packets(Decompress_File(path));
+}
 
 // A game state for time stamps.
 struct Fixture_State : Timestamp_Source {

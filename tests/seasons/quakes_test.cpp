@@ -122,11 +122,15 @@ TEST(Quake_Season, RunsItsCycleWithWarningsRumbleAndShaking) {
         SCOPED_TRACE("state " + std::to_string(step.state) + " from " + std::to_string(state_before));
         EXPECT_EQ(quake.state, step.state);
         EXPECT_EQ(!quake.Get_Extra_Info().empty(), step.warning);
-        if (step.warning) EXPECT_EQ(std::get<std::string>(quake.Get_Extra_Info()[0].content), "Quake warning!");
+        if (step.warning) {
+            EXPECT_EQ(std::get<std::string>(quake.Get_Extra_Info()[0].content), "Quake warning!");
+        }
         EXPECT_EQ(quake.Is_Shaking(), step.shaking);
         EXPECT_EQ(rec.Played(Sounds::firealrm), step.alarm);
         EXPECT_EQ(!rec.loops.empty(), step.rumble);
-        if (step.rumble) EXPECT_EQ(rec.loops[0], (std::pair<Sounds, double>{Sounds::earthquake, 1.0}));
+        if (step.rumble) {
+            EXPECT_EQ(rec.loops[0], (std::pair<Sounds, double>{Sounds::earthquake, 1.0}));
+        }
         EXPECT_EQ(!rec.fades.empty(), step.fade);
     }
     EXPECT_TRUE(quake.fault_lines.empty());

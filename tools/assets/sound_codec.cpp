@@ -51,6 +51,7 @@ std::size_t Read_Memory(void* ptr, std::size_t size, std::size_t count, void* so
     std::size_t want = size * count;
     std::size_t have = r->bytes->size() - r->pos;
     std::size_t n = std::min(want, have);
+    if (n == 0) return 0;
     std::memcpy(ptr, r->bytes->data() + r->pos, n);
     r->pos += n;
     return size == 0 ? 0 : n / size;

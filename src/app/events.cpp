@@ -82,6 +82,12 @@ void Events::Open_Window(int width, int height, bool resizable) {
     window_.reset(SDL_CreateWindow(std::string(TITLE).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    width, height, flags));
     if (!window_) throw WindowError(std::string("Unable to open the window: ") + SDL_GetError());
+    // Making the window's surface may replace the window with one the media library can
+    // draw into faster; do it while the window is still hidden, so that the desktop only
+    // ever sees the final one.
+    if (!SDL_GetWindowSurface(window_.get())) {
+        throw WindowError(std::string("Unable to draw into the window: ") + SDL_GetError());
+    }
     letterbox_ = {};
 }
 

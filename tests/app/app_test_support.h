@@ -8,8 +8,21 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
+
+#include "app/game_types.h"
+
+namespace tolvane {
+
+// Readable test failures for positions and rectangles.
+inline void PrintTo(const SurfacePosition& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const RectType& r, std::ostream* os) {
+    *os << "{" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << "}";
+}
+
+}  // namespace tolvane
 
 namespace tolvane::testing {
 

@@ -18,6 +18,7 @@
 
 #include "app/compatibility.h"
 #include "app/config.h"
+#include "app_test_support.h"
 
 namespace tolvane {
 namespace {
@@ -186,17 +187,18 @@ protected:
         cfg = saved;
     }
 
-    // Sets the window's size and waits until the window surface has it (X is asynchronous).
-    void Resize(int width, int height) {
+    // Sets the window's size and waits until the window has it (X is asynchronous).
+    bool Resize(int width, int height) {
         SDL_SetWindowSize(events.window(), width, height);
-        for (int i = 0; i < 200; ++i) {
+        bool done = false;
+        for (int i = 0; i < 400 && !done; ++i) {
             SDL_PumpEvents();
-            int w = 0, h = 0;
-            SDL_GetWindowSize(events.window(), &w, &h);
-            if (w == width && h == height) break;
-            SDL_Delay(10);
+            SDL_Surface* surface = SDL_GetWindowSurface(events.window());
+            done = surface && surface->w == width && surface->h == height;
+            if (!done) SDL_Delay(10);
         }
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        return done;
     }
 
     // Pushes a click at window position (x, y) and reads it back through poll.
@@ -245,7 +247,7 @@ TEST_F(WindowTest, TallThenWideWindowDropsTheTopBand) {
     EXPECT_EQ(events.top_margin(), 116);
     EXPECT_EQ(Click(50, 216).pos, (SurfacePosition{50, 100}));
 
-    Resize(1600, 900);
+    ASSERT_TRUE(Resize(1600, 900));
     SurfaceType wide = events.resurface();
     EXPECT_EQ(events.top_margin(), 0);
     EXPECT_EQ(events.left_margin(), 200);
@@ -254,12 +256,19 @@ TEST_F(WindowTest, TallThenWideWindowDropsTheTopBand) {
 }
 
 TEST_F(WindowTest, TooSmallWindowComesBackAtTheMinimum) {
-    for (bool resizable : {true, false}) {
-        SCOPED_TRACE(resizable ? "resizable" : "fixed size");
-        events.Open_Window(1024, 768, resizable);
-        events.Show_Window("Tolvane");
-        events.resurface();
-        Resize(800, 600);
+    // A fixed-size window opened too small (as --test-height 600 does), and a resizable one
+    // that the user makes too small.
+    for (bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resized by the user" : "opened too small");
+        if (resizable) {
+            events.Open_Window(1024, 768, true);
+            events.Show_Window("Tolvane");
+            events.resurface();
+            ASSERT_TRUE(Resize(800, 600)) << "the window system did not resize the window";
+        } else {
+            events.Open_Window(800, 600, false);
+            events.Show_Window("Tolvane");
+        }
         SurfaceType screen = events.resurface();
         EXPECT_EQ(screen.width(), 1024);
         EXPECT_EQ(screen.height(), 768);
@@ -269,6 +278,8 @@ TEST_F(WindowTest, TooSmallWindowComesBackAtTheMinimum) {
         EXPECT_EQ(h, 768);
         EXPECT_TRUE(SDL_GetWindowFlags(events.window()) & SDL_WINDOW_RESIZABLE);
         EXPECT_EQ(events.old_size(), (SurfacePosition{1024, 768}));
+        EXPECT_EQ(cfg.width, 1024);
+        EXPECT_EQ(cfg.height, 768);
         events.Close_Window();
     }
 }

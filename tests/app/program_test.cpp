@@ -222,12 +222,20 @@ protected:
         if (!fs::exists(PROGRAM.parent_path() / "data")) GTEST_SKIP() << "the data directory has not been built";
     }
 
-    // The program's window once it is shown, or empty after `limit`.
+    // The visible windows of process `pid` named Tolvane (the program has one).
+    std::vector<std::string> Windows(pid_t pid) {
+        std::vector<std::string> ids;
+        std::istringstream out(
+            Capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
+        for (std::string id; std::getline(out, id);) ids.push_back(id);
+        return ids;
+    }
+
+    // Waits until the program shows its window; gives its X id, or empty when it does not.
     std::string Find_Window(pid_t pid) {
         for (int i = 0; i < 300; ++i) {
-            std::string id = Capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-                                      "^Tolvane$"});
-            if (!id.empty()) return id.substr(0, id.find('\n'));
+            auto ids = Windows(pid);
+            if (!ids.empty()) return ids.front();
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ADD_FAILURE() << "the program ended before its window appeared: " << Terminal()
@@ -236,26 +244,39 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        ADD_FAILURE() << "no window appeared";
         return {};
     }
 
-    SurfacePosition Window_Size(const std::string& window) {
-        std::string geometry = Capture({"xdotool", "getwindowgeometry", "--shell", window});
-        std::smatch w, h;
-        std::regex_search(geometry, w, std::regex("WIDTH=(\\d+)"));
-        std::regex_search(geometry, h, std::regex("HEIGHT=(\\d+)"));
-        if (w.empty() || h.empty()) return {};
-        return {std::stoi(w[1]), std::stoi(h[1])};
+    // The size of the program's window, (0, 0) when it has none. Looked up afresh each time:
+    // the media library may replace a window with a new one.
+    SurfacePosition Window_Size(pid_t pid) {
+        for (const auto& id : Windows(pid)) {
+            std::string geometry = Capture({"xdotool", "getwindowgeometry", "--shell", id});
+            std::smatch w, h;
+            if (std::regex_search(geometry, w, std::regex("WIDTH=(\\d+)")) &&
+                std::regex_search(geometry, h, std::regex("HEIGHT=(\\d+)"))) {
+                return {std::stoi(w[1]), std::stoi(h[1])};
+            }
+        }
+        return {};
     }
 
     // Waits until the window has `size`; gives the last size seen.
-    SurfacePosition Wait_For_Size(const std::string& window, SurfacePosition size) {
+    SurfacePosition Wait_For_Size(pid_t pid, SurfacePosition size) {
         SurfacePosition seen;
         for (int i = 0; i < 100 && seen != size; ++i) {
-            seen = Window_Size(window);
+            seen = Window_Size(pid);
             if (seen != size) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return seen;
+    }
+
+    // Resizes the program's window as a user would.
+    void Resize(pid_t pid, int width, int height) {
+        for (const auto& id : Windows(pid)) {
+            Capture({"xdotool", "windowsize", id, std::to_string(width), std::to_string(height)});
+        }
     }
 
     // Closes the window the way a desktop does when asked to quit the program.
@@ -272,9 +293,8 @@ protected:
 
 TEST_F(WindowProgramTest, NormalRunLeavesNothingBehind) {
     pid_t pid = Start({"--no-sound"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
-    EXPECT_EQ(Window_Size(window), (SurfacePosition{1024, 768}));
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
     EXPECT_EQ(Close(pid), 0);
     EXPECT_FALSE(fs::exists(Crash_Log()));
     EXPECT_TRUE(Temporary_Files().empty());
@@ -286,9 +306,8 @@ TEST_F(WindowProgramTest, NormalRunLeavesNothingBehind) {
 
 TEST_F(WindowProgramTest, TestHeightOpensAFixedWindowAndStoresItsSize) {
     pid_t pid = Start({"--no-sound", "--test-h", "900"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
-    EXPECT_EQ(Window_Size(window), (SurfacePosition{1200, 900}));
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait_For_Size(pid, {1200, 900}), (SurfacePosition{1200, 900}));
     auto early = Settings();
     ASSERT_TRUE(early) << "the size is stored at start-up";
     EXPECT_EQ(early->width, 1200);
@@ -303,9 +322,8 @@ TEST_F(WindowProgramTest, TestHeightOpensAFixedWindowAndStoresItsSize) {
 
 TEST_F(WindowProgramTest, SmallTestHeightIsRaisedToTheMinimum) {
     pid_t pid = Start({"--no-sound", "--test-height=600"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
-    EXPECT_EQ(Wait_For_Size(window, {1024, 768}), (SurfacePosition{1024, 768}));
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
     EXPECT_EQ(Close(pid), 0);
     auto settings = Settings();
     ASSERT_TRUE(settings);
@@ -315,13 +333,12 @@ TEST_F(WindowProgramTest, SmallTestHeightIsRaisedToTheMinimum) {
 
 TEST_F(WindowProgramTest, WindowResizedTooSmallComesBackAtTheMinimum) {
     pid_t pid = Start({"--no-sound"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
-    Capture({"xdotool", "windowsize", window, "800", "600"});
-    EXPECT_EQ(Wait_For_Size(window, {1024, 768}), (SurfacePosition{1024, 768}));
+    ASSERT_FALSE(Find_Window(pid).empty());
+    Resize(pid, 800, 600);
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
     // A wide window is letterboxed: the settings get the drawable size.
-    Capture({"xdotool", "windowsize", window, "1600", "900"});
-    EXPECT_EQ(Wait_For_Size(window, {1600, 900}), (SurfacePosition{1600, 900}));
+    Resize(pid, 1600, 900);
+    EXPECT_EQ(Wait_For_Size(pid, {1600, 900}), (SurfacePosition{1600, 900}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the program see it
     EXPECT_EQ(Close(pid), 0);
     auto settings = Settings();
@@ -337,9 +354,8 @@ TEST_F(WindowProgramTest, SafeStartsFromTheDefaults) {
     old.height = 900;
     Write_File(home / ".tolvane.cfg", config::Encode_Settings(old));
     pid_t pid = Start({"--safe", "--no-sound"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
-    EXPECT_EQ(Window_Size(window), (SurfacePosition{1024, 768})) << "the stored size was not used";
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768})) << "the stored size was not used";
     EXPECT_EQ(Close(pid), 0);
     auto settings = Settings();
     ASSERT_TRUE(settings);
@@ -353,16 +369,14 @@ TEST_F(WindowProgramTest, StoredSizeOpensTheNextWindow) {
     old.height = 900;
     Write_File(home / ".tolvane.cfg", config::Encode_Settings(old));
     pid_t pid = Start({"--no-sound"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
-    EXPECT_EQ(Window_Size(window), (SurfacePosition{1200, 900}));
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait_For_Size(pid, {1200, 900}), (SurfacePosition{1200, 900}));
     EXPECT_EQ(Close(pid), 0);
 }
 
 TEST_F(WindowProgramTest, RecordingRunEndsWithReturnCodeOne) {
     pid_t pid = Start({"--no-sound", "--record", (home / "game.rec").string(), "--challenge", "expert"});
-    std::string window = Find_Window(pid);
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(Find_Window(pid).empty());
     EXPECT_EQ(Close(pid), 1);
     auto log = Read_File(Crash_Log());
     ASSERT_TRUE(log);

@@ -481,8 +481,8 @@ Picture Make_Storm_Sample() {
                 continue;
             }
             double h = hue.At(u, v);
-            Rgba c = h < -0.15  ? Mix(dark_grey, grey, Clamp01(cloud * 1.5))
-                     : h < 0.15 ? Mix(blue, pale_blue, Clamp01(cloud * 1.5))
+            Rgba c = h < -0.05  ? Mix(dark_grey, grey, Clamp01(cloud * 1.5))
+                     : h < 0.17 ? Mix(blue, pale_blue, Clamp01(cloud * 1.5))
                                 : Mix(grey, white, Clamp01(cloud * 1.8));
             pic.Set(x, y, c);
         }

@@ -343,7 +343,15 @@ Picture Make_Banner(int width, int height) {
     double cog_y = height * 0.47;
     Draw_Cog(cr, 27 * k, cog_y, 15 * k, 10, 0.15, {0.80, 0.60, 0.25, 1});
     Draw_Cog(cr, width - 27 * k, cog_y, 15 * k, 10, 0.45, {0.80, 0.60, 0.25, 1});
-    Brass_Text(cr, "TOLVANE", Face::SERIF_BOLD, 44 * k, width / 2.0, height * 0.43, true, 1.6 * k);
+    // The name fills the space between the cogs, and no more.
+    double size = 44 * k;
+    cairo_set_font_face(cr, Font_Face(Face::SERIF_BOLD));
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, "TOLVANE", &ext);
+    double room = width - 2 * (27 + 15 + 5) * k;
+    if (ext.width > room) size *= room / ext.width;
+    Brass_Text(cr, "TOLVANE", Face::SERIF_BOLD, size, width / 2.0, height * 0.43, true, 1.6 * k);
     return out;
 }
 

@@ -41,7 +41,8 @@ void BM_Load_Data_Directory(benchmark::State& state) {
     if (!Data_Ready(state)) return;
     const bool with_sound = state.range(0) != 0;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (with_sound && (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)) {
+    if (with_sound &&
+        (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)) {
         state.SkipWithError("no audio device");
         return;
     }
@@ -88,7 +89,11 @@ void BM_First_Font_Requests_At_New_Height(benchmark::State& state) {
     }
     TTF_Quit();
 }
-BENCHMARK(BM_First_Font_Requests_At_New_Height)->Arg(768)->Arg(1080)->Arg(1440)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_First_Font_Requests_At_New_Height)
+    ->Arg(768)
+    ->Arg(1080)
+    ->Arg(1440)
+    ->Unit(benchmark::kMillisecond);
 
 // The same requests once cached: what every later frame pays.
 void BM_Cached_Font_Requests(benchmark::State& state) {

@@ -30,7 +30,7 @@ using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, Cairo_Surface_Deleter>;
 constexpr double NUDGE = 1.0 / 64.0;
 
 class Surface_Lock {
-public:
+  public:
     explicit Surface_Lock(SDL_Surface* s) : s_(s) {
         if (SDL_MUSTLOCK(s_) && SDL_LockSurface(s_) != 0) throw std::runtime_error(SDL_GetError());
     }
@@ -40,7 +40,7 @@ public:
     Surface_Lock(const Surface_Lock&) = delete;
     Surface_Lock& operator=(const Surface_Lock&) = delete;
 
-private:
+  private:
     SDL_Surface* s_;
 };
 
@@ -59,7 +59,9 @@ Uint32 Unpremultiply(Uint32 p) {
     return (a << 24) | (div((p >> 16) & 0xff) << 16) | (div((p >> 8) & 0xff) << 8) | div(p & 0xff);
 }
 
-RectType Clip_Of(const SDL_Surface* s) { return {s->clip_rect.x, s->clip_rect.y, s->clip_rect.w, s->clip_rect.h}; }
+RectType Clip_Of(const SDL_Surface* s) {
+    return {s->clip_rect.x, s->clip_rect.y, s->clip_rect.w, s->clip_rect.h};
+}
 
 // Runs `paint` with a cairo context whose user coordinates are the surface's pixels, limited
 // to `area` and the clip rectangle. A surface without alpha in the native 32-bit layout is
@@ -75,7 +77,8 @@ void Paint_Region(SurfaceType& surface, RectType area, Paint&& paint) {
     auto* base = static_cast<Uint8*>(s->pixels) + area.top * s->pitch + area.left * s->format->BytesPerPixel;
 
     auto run = [&](unsigned char* data, cairo_format_t format, int stride) {
-        CairoSurfacePtr target(cairo_image_surface_create_for_data(data, format, area.width, area.height, stride));
+        CairoSurfacePtr target(
+            cairo_image_surface_create_for_data(data, format, area.width, area.height, stride));
         cairo_surface_set_device_offset(target.get(), -area.left, -area.top);
         CairoPtr cr(cairo_create(target.get()));
         paint(cr.get());
@@ -90,8 +93,8 @@ void Paint_Region(SurfaceType& surface, RectType area, Paint&& paint) {
     const std::size_t count = static_cast<std::size_t>(area.width) * area.height;
     std::vector<Uint32> original(count);
     const int stride = area.width * 4;
-    if (SDL_ConvertPixels(area.width, area.height, s->format->format, base, s->pitch, SDL_PIXELFORMAT_ARGB8888,
-                          original.data(), stride) != 0) {
+    if (SDL_ConvertPixels(area.width, area.height, s->format->format, base, s->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, original.data(), stride) != 0) {
         throw std::runtime_error(std::string("Unable to draw on this surface: ") + SDL_GetError());
     }
     std::vector<Uint32> work(count);
@@ -187,7 +190,7 @@ SurfaceType To_32(const SurfaceType& source, bool key_to_alpha) {
     SDL_Surface* s = source.sdl();
     bool keyed = Has_Key(s);
     Uint32 want = (s->format->Amask != 0 || (keyed && key_to_alpha)) ? SDL_PIXELFORMAT_ARGB8888
-                                                                      : SDL_PIXELFORMAT_RGB888;
+                                                                     : SDL_PIXELFORMAT_RGB888;
     if (s->format->format == want && !(keyed && key_to_alpha)) return source;
     SurfaceType converted = SurfaceType::Adopt(SDL_ConvertSurfaceFormat(s, want, 0));
     if (keyed && key_to_alpha) {
@@ -212,14 +215,15 @@ SurfaceType To_32(const SurfaceType& source, bool key_to_alpha) {
 
 // A new surface of `source`'s (32-bit) format and blending, `width` x `height`, possibly empty.
 SurfaceType Like(const SDL_Surface* source, int width, int height) {
-    SurfaceType out = SurfaceType::Adopt(
-        SDL_CreateRGBSurfaceWithFormat(0, std::max(0, width), std::max(0, height), 32, source->format->format));
+    SurfaceType out = SurfaceType::Adopt(SDL_CreateRGBSurfaceWithFormat(
+        0, std::max(0, width), std::max(0, height), 32, source->format->format));
     SDL_BlendMode mode;
     if (SDL_GetSurfaceBlendMode(const_cast<SDL_Surface*>(source), &mode) == 0) {
         SDL_SetSurfaceBlendMode(out.sdl(), mode);
     }
     Uint32 key;
-    if (SDL_GetColorKey(const_cast<SDL_Surface*>(source), &key) == 0) SDL_SetColorKey(out.sdl(), SDL_TRUE, key);
+    if (SDL_GetColorKey(const_cast<SDL_Surface*>(source), &key) == 0)
+        SDL_SetColorKey(out.sdl(), SDL_TRUE, key);
     return out;
 }
 
@@ -238,7 +242,8 @@ SurfaceType Remap(const SurfaceType& source, int width, int height, Map&& from) 
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(d->pixels) + y * d->pitch);
         for (int x = 0; x < width; ++x) {
             SurfacePosition p = from(x, y);
-            row[x] = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + p.y * s->pitch + p.x * 4);
+            row[x] = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + p.y * s->pitch +
+                                                      p.x * 4);
         }
     }
     return out;
@@ -283,8 +288,8 @@ void With_Ink(cairo_t* cr, const Ink& ink, Edges edges, Draw&& draw) {
 
 }  // namespace
 
-void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points, int width,
-                Edges edges) {
+void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points,
+                int width, Edges edges) {
     if (points.size() < 2 || width < 1) return;
     bool all_same = std::all_of(points.begin(), points.end(), [&](auto p) { return p == points[0]; });
     if (all_same) {
@@ -303,7 +308,8 @@ void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const Surf
     });
 }
 
-void Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosition to, int width, Edges edges) {
+void Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosition to, int width,
+               Edges edges) {
     const SurfacePosition points[] = {from, to};
     Draw_Lines(surface, ink, false, points, width, edges);
 }
@@ -408,8 +414,8 @@ SurfaceType Scale_Smooth(const SurfaceType& source, int width, int height) {
     }
     CairoSurfacePtr from(cairo_image_surface_create_for_data(src_data, format, s->w, s->h, src_stride));
     Surface_Lock ld(d);
-    CairoSurfacePtr to(
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(d->pixels), format, width, height, d->pitch));
+    CairoSurfacePtr to(cairo_image_surface_create_for_data(static_cast<unsigned char*>(d->pixels), format,
+                                                           width, height, d->pitch));
     {
         CairoPtr cr(cairo_create(to.get()));
         cairo_scale(cr.get(), static_cast<double>(width) / s->w, static_cast<double>(height) / s->h);

@@ -31,8 +31,8 @@ void Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosit
                Edges edges = Edges::CRISP);
 // Connected lines through `points`; `closed` joins the last point back to the first (the
 // outline of a polygon). Fewer than two points draw nothing.
-void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points, int width = 1,
-                Edges edges = Edges::CRISP);
+void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points,
+                int width = 1, Edges edges = Edges::CRISP);
 // A filled polygon, its boundary pixels included. Fewer than three points draw nothing.
 void Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition> points,
                   Edges edges = Edges::CRISP);

@@ -64,7 +64,9 @@ int Font::Legacy_To_Pixels(int legacy_size) const {
     return static_cast<int>(legacy_size * POINTS_TO_PIXELS * screen_height / 768.0);
 }
 
-TTF_Font* Font::Get_Font_Legacy_Size(int legacy_size) { return Get_Font_Pixel_Size(Legacy_To_Pixels(legacy_size)); }
+TTF_Font* Font::Get_Font_Legacy_Size(int legacy_size) {
+    return Get_Font_Pixel_Size(Legacy_To_Pixels(legacy_size));
+}
 
 Font& The_Font() {
     static Font font;

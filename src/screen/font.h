@@ -17,7 +17,7 @@ inline constexpr double POINTS_TO_PIXELS = 1.2;
 // The font caches. Fonts are shared: callers use the pointers they get and never close
 // them; the caches are never emptied, so every pointer stays valid for the whole run.
 class Font {
-public:
+  public:
     using Loader = std::function<FontPtr(int point_size)>;
 
     // Fonts are opened by `loader`, Load_Font of the resources unless a test gives another.
@@ -36,7 +36,7 @@ public:
     std::map<int, TTF_Font*> pixel_cache;
     int screen_height = 768;
 
-private:
+  private:
     Loader loader_;
 };
 

@@ -7,7 +7,7 @@ namespace tolvane {
 
 // Pixels per map square and the sizes derived from it.
 class Grid {
-public:
+  public:
     int size = 10;
     int size_1 = 9;    // size - 1
     int h_size = 5;    // size // 2

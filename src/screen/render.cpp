@@ -20,8 +20,8 @@ SDL_Color To_SDL(Colour c) {
 // one line high.
 SurfaceType Render_Piece(TTF_Font* font, const std::string& text, Colour colour) {
     if (text.empty()) {
-        return SurfaceType::Adopt(SDL_CreateRGBSurfaceWithFormat(0, 0, TTF_FontHeight(font), 32,
-                                                                 SDL_PIXELFORMAT_ARGB8888));
+        return SurfaceType::Adopt(
+            SDL_CreateRGBSurfaceWithFormat(0, 0, TTF_FontHeight(font), 32, SDL_PIXELFORMAT_ARGB8888));
     }
     SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), To_SDL(colour));
     if (!raw) throw std::runtime_error("Unable to render text \"" + text + "\": " + TTF_GetError());

@@ -12,10 +12,10 @@ namespace {
 
 // The members' own names, for the sound failure note ("Sounds.double").
 constexpr std::array<std::string_view, 28> SOUND_NAMES = {
-    "bamboo",    "bamboo1",  "bamboo2",   "crisp",      "destroy", "double",   "mechanical_1",
-    "ring",      "whoosh1",  "emergency", "stormbeeps", "firealrm", "clicker", "aliensappr",
-    "alient2",   "applause", "computer",  "cityups",    "click",   "click_s",  "earthquake",
-    "error",     "krankor",  "quakewarn", "steamcrit",  "steamres", "stormdmg", "stormwarn",
+    "bamboo",  "bamboo1",  "bamboo2",   "crisp",      "destroy",  "double",   "mechanical_1",
+    "ring",    "whoosh1",  "emergency", "stormbeeps", "firealrm", "clicker",  "aliensappr",
+    "alient2", "applause", "computer",  "cityups",    "click",    "click_s",  "earthquake",
+    "error",   "krankor",  "quakewarn", "steamcrit",  "steamres", "stormdmg", "stormwarn",
 };
 static_assert(SOUND_NAMES.size() == ALL_SOUNDS.size());
 
@@ -41,7 +41,8 @@ bool Exists(const std::filesystem::path& path) {
 SurfaceType Decode_Image(const std::filesystem::path& path) {
     SDL_Surface* raw = IMG_Load(path.c_str());
     if (!raw) {
-        throw DataFileError("Unable to decode Tolvane data file: " + path.string() + " (" + IMG_GetError() + ")");
+        throw DataFileError("Unable to decode Tolvane data file: " + path.string() + " (" + IMG_GetError() +
+                            ")");
     }
     SurfaceType loaded = SurfaceType::Adopt(raw);
     Uint32 key;
@@ -50,7 +51,8 @@ SurfaceType Decode_Image(const std::filesystem::path& path) {
     if (raw->format->format == format) return loaded;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(raw, format, 0);
     if (!converted) {
-        throw DataFileError("Unable to convert Tolvane data file: " + path.string() + " (" + SDL_GetError() + ")");
+        throw DataFileError("Unable to convert Tolvane data file: " + path.string() + " (" + SDL_GetError() +
+                            ")");
     }
     if (format == SDL_PIXELFORMAT_ARGB8888) SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_BLEND);
     return SurfaceType::Adopt(converted);
@@ -118,8 +120,8 @@ FontPtr Resource::Load_Font(int size) const {
     if (font_file.empty()) throw std::logic_error("The font is used before the data files are loaded");
     FontPtr font(TTF_OpenFont(font_file.c_str(), size));
     if (!font) {
-        throw DataFileError("Unable to open the font " + font_file.string() + " at size " + std::to_string(size) +
-                            " (" + TTF_GetError() + ")");
+        throw DataFileError("Unable to open the font " + font_file.string() + " at size " +
+                            std::to_string(size) + " (" + TTF_GetError() + ")");
     }
     return font;
 }

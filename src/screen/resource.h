@@ -19,17 +19,17 @@ namespace tolvane {
 
 // A data file that does not exist. Nothing catches it: the run ends through the crash log.
 class MissingFileError : public std::runtime_error {
-public:
+  public:
     explicit MissingFileError(const std::filesystem::path& path);
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // A data file that exists but cannot be decoded (a picture or the font).
 class DataFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -57,7 +57,7 @@ std::filesystem::path Path(std::string_view name);
 // The loaded data files. The module keeps one instance behind the free functions below;
 // tests may build their own or replace the module's with Resources() = Resource{}.
 class Resource {
-public:
+  public:
     // Finds the font, then loads every picture and (unless sound is disabled) every sound,
     // in enumeration order. Throws MissingFileError for a file that is not there and
     // DataFileError for a picture that does not decode; a sound that does not decode
@@ -79,7 +79,7 @@ public:
     // they exist (DEB_FONT and DEB_ICON unless a test points them elsewhere).
     void Set_Preferred_Files(std::filesystem::path font, std::filesystem::path icon);
 
-private:
+  private:
     std::filesystem::path preferred_font{DEB_FONT};
     std::filesystem::path preferred_icon{DEB_ICON};
     std::array<SurfaceType, ALL_IMAGES.size()> img_cache;

@@ -73,7 +73,8 @@ Uint32 Duration_Ms(const Mix_Chunk* chunk) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 1;
-    const Uint64 bytes_per_second = static_cast<Uint64>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    const Uint64 bytes_per_second =
+        static_cast<Uint64>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
     const Uint64 ms = static_cast<Uint64>(chunk->alen) * 1000 / bytes_per_second;
     return ms > 0 ? static_cast<Uint32>(ms) : 1;
 }

@@ -42,7 +42,7 @@ void Play_Effect(Sounds name);
 
 // The mixer side of Persisting_Sound.
 class Mixer_Persisting_Sound_Backend : public Persisting_Sound_Backend {
-public:
+  public:
     void Set(Persisting_Sound& sound, double volume) override;
     void Fade_Out(Persisting_Sound& sound) override;
 };

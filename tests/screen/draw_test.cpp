@@ -142,8 +142,8 @@ TEST(Circle, CoversTheRingBetweenItsRadii) {
         int radius, width;
         bool filled;
     };
-    for (Case c : {Case{3, 1, false}, Case{4, 2, false}, Case{6, 1, false}, Case{2, 0, true}, Case{4, 0, true},
-                   Case{3, 9, false}}) {
+    for (Case c : {Case{3, 1, false}, Case{4, 2, false}, Case{6, 1, false}, Case{2, 0, true},
+                   Case{4, 0, true}, Case{3, 9, false}}) {
         const int side = 2 * c.radius + 5;
         const SurfacePosition centre{side / 2, side / 2};
         SurfaceType s = SurfaceType::Create_Opaque(side, side);
@@ -176,7 +176,9 @@ TEST(Ink, TranslucentColoursBlendWithStraightAlpha) {
     Case cases[] = {
         {"over opaque black", SurfaceType::Create(4, 4), {0, 0, 0, 255}, {128, 0, 0, 255}},
         {"over transparent", SurfaceType::Create(4, 4), {0, 0, 0, 0}, {255, 0, 0, 128}},
-        {"over opaque white without alpha", SurfaceType::Create_Opaque(4, 4), {255, 255, 255, 255},
+        {"over opaque white without alpha",
+         SurfaceType::Create_Opaque(4, 4),
+         {255, 255, 255, 255},
          {255, 127, 127, 255}},
     };
     for (auto& c : cases) {
@@ -219,13 +221,14 @@ TEST(Surface, SubSurfaceViewsDrawIntoTheirParent) {
     EXPECT_EQ(inner.Offset(), (SurfacePosition{3, 2}));
     EXPECT_EQ(inner.Rect(), (RectType{0, 0, 5, 4}));
 
-    Draw_Line(view, WHITE, {-3, 0}, {20, 0});                 // cut at the view's edges
-    Draw_Rect(inner, Colour{255, 0, 0}, inner.Rect());        // the view's view
+    Draw_Line(view, WHITE, {-3, 0}, {20, 0});           // cut at the view's edges
+    Draw_Rect(inner, Colour{255, 0, 0}, inner.Rect());  // the view's view
     Set_Pixel(view, {5, 4}, Colour{0, 0, 255});
-    view.Blit(SurfaceType::Create_Opaque(1, 1), {0, 0});      // a black blit lands in the parent too
-    EXPECT_EQ(Art(parent, BLACK4, {{{255, 255, 255, 255}, 'W'}, {{255, 0, 0, 255}, 'R'}, {{0, 0, 255, 255}, 'B'}}),
-              Rows({"..........", "...WWWWW..", "...RRRRR..", "...R...R..", "...R...R..", "...RRRRB..",
-                    "..........", ".........."}));
+    view.Blit(SurfaceType::Create_Opaque(1, 1), {0, 0});  // a black blit lands in the parent too
+    EXPECT_EQ(
+        Art(parent, BLACK4, {{{255, 255, 255, 255}, 'W'}, {{255, 0, 0, 255}, 'R'}, {{0, 0, 255, 255}, 'B'}}),
+        Rows({"..........", "...WWWWW..", "...RRRRR..", "...R...R..", "...R...R..", "...RRRRB..",
+              "..........", ".........."}));
 }
 
 TEST(Surface, DrawingOnOtherPixelFormatsGoesThroughConversion) {

@@ -51,7 +51,8 @@ SurfaceType Pattern(int width, int height, bool alpha, int seed) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Set_Pixel(s, {x, y},
-                      Colour4{(seed * 40 + x * 30) % 256, (y * 60) % 256, (seed * 90) % 256, alpha && x == 0 ? 0 : 255});
+                      Colour4{(seed * 40 + x * 30) % 256, (y * 60) % 256, (seed * 90) % 256,
+                              alpha && x == 0 ? 0 : 255});
         }
     }
     return s;
@@ -65,9 +66,10 @@ std::string Tone_Wav(double frequency, double seconds, double amplitude) {
     std::string data;
     const int fade = rate / 200;  // 5 ms
     for (int i = 0; i < frames; ++i) {
-        double envelope = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(frames - 1 - i) / fade});
-        auto v = static_cast<std::int16_t>(std::lround(amplitude * envelope * 32767.0 *
-                                                       std::sin(2 * M_PI * frequency * i / rate)));
+        double envelope =
+            std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(frames - 1 - i) / fade});
+        auto v = static_cast<std::int16_t>(
+            std::lround(amplitude * envelope * 32767.0 * std::sin(2 * M_PI * frequency * i / rate)));
         Put16(data, static_cast<std::uint16_t>(v));
         Put16(data, static_cast<std::uint16_t>(v));
     }
@@ -95,7 +97,8 @@ void Make_Data_Dir(const std::filesystem::path& dir, bool with_sounds) {
         auto path = dir / name;
         bool jpeg = name.ends_with("_jpg");
         SurfaceType picture = Pattern(6, 4, !jpeg, ++seed);
-        int result = jpeg ? IMG_SaveJPG(picture.sdl(), path.c_str(), 90) : IMG_SavePNG(picture.sdl(), path.c_str());
+        int result =
+            jpeg ? IMG_SaveJPG(picture.sdl(), path.c_str(), 90) : IMG_SavePNG(picture.sdl(), path.c_str());
         if (result != 0) throw std::runtime_error("cannot write " + path.string() + ": " + IMG_GetError());
     }
     if (with_sounds) {

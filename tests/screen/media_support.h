@@ -16,14 +16,14 @@ namespace tolvane::testing_media {
 
 // A fresh empty directory under the system's temporary directory, removed on destruction.
 class Temp_Dir {
-public:
+  public:
     Temp_Dir();
     ~Temp_Dir();
     Temp_Dir(const Temp_Dir&) = delete;
     Temp_Dir& operator=(const Temp_Dir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -46,8 +46,9 @@ void Use_Fresh_Resources(const std::filesystem::path& dir);
 // Opens the mixer as the program does (44100 Hz, 16-bit, stereo, 2048 samples) on the given
 // SDL audio driver ("dummy", or "disk" writing to `disk_file`); closes it on destruction.
 class Mixer {
-public:
-    explicit Mixer(const std::string& driver, const std::optional<std::filesystem::path>& disk_file = std::nullopt);
+  public:
+    explicit Mixer(const std::string& driver,
+                   const std::optional<std::filesystem::path>& disk_file = std::nullopt);
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
@@ -55,7 +56,7 @@ public:
 
 // Keeps TTF initialised for a test's lifetime.
 class Text_Library {
-public:
+  public:
     Text_Library();
     ~Text_Library();
     Text_Library(const Text_Library&) = delete;

@@ -17,7 +17,7 @@ constexpr Colour RED{255, 0, 0};
 constexpr Colour GREEN{0, 255, 0};
 
 class Render_Test : public ::testing::Test {
-protected:
+  protected:
     Render_Test() {
         testing_media::Make_Data_Dir(dir.path(), false);
         testing_media::Use_Fresh_Resources(dir.path());
@@ -67,7 +67,8 @@ TEST_F(Render_Test, MarksTheCharacterAfterTheFirstAmpersand) {
     };
     for (Case c : {Case{"Build &Node", "Build ", "N", "ode"}, Case{"&Quit", "", "Q", "uit"},
                    Case{"Sav&e", "Sav", "e", ""}, Case{"R&&D", "R", "&", "D"},
-                   Case{"Fish & &Chips", "Fish ", " ", "&Chips"}, Case{"Caf&\xC3\xA9 open", "Caf", "\xC3\xA9", " open"}}) {
+                   Case{"Fish & &Chips", "Fish ", " ", "&Chips"},
+                   Case{"Caf&\xC3\xA9 open", "Caf", "\xC3\xA9", " open"}}) {
         SCOPED_TRACE(c.text);
         SurfaceType s = Render(c.text, 18, RED, GREEN);
         const int w1 = Width(c.before), w2 = Width(c.marked), w3 = Width(c.rest);
@@ -78,7 +79,8 @@ TEST_F(Render_Test, MarksTheCharacterAfterTheFirstAmpersand) {
         ASSERT_EQ(SDL_GetColorKey(s.sdl(), &key), 0);
         EXPECT_EQ(key, s.Map(Colour{0, 0, 0}));
         EXPECT_EQ(s.sdl()->format->Amask, 0u);
-        const Count before = Colours(s, 0, w1), marked = Colours(s, w1, w1 + w2), rest = Colours(s, w1 + w2, s.width());
+        const Count before = Colours(s, 0, w1), marked = Colours(s, w1, w1 + w2),
+                    rest = Colours(s, w1 + w2, s.width());
         EXPECT_EQ(before.green + rest.green, 0) << "only the marked character is in the hot-key colour";
         if (std::string(c.marked) != " ") {
             EXPECT_GT(marked.green, 0);

@@ -20,7 +20,7 @@ using testing_media::Temp_Dir;
 using testing_media::Write_File;
 
 class Resource_Test : public ::testing::Test {
-protected:
+  protected:
     Resource_Test() : mixer("dummy") { Make_Data_Dir(dir.path()); }
 
     // A loader that prefers no system-wide files unless a test says so.
@@ -59,10 +59,10 @@ TEST_F(Resource_Test, LoadsEveryPictureAndSound) {
 TEST_F(Resource_Test, MissingFilesEndTheRunWithTheirFullPath) {
     struct Case {
         const char* name;
-        std::string removed;             // file taken out of the data directory
-        bool no_sound;                   // No_Sound before loading
-        bool preferred_font;             // a system-wide font exists
-        bool preferred_icon;             // a system-wide icon exists
+        std::string removed;                 // file taken out of the data directory
+        bool no_sound;                       // No_Sound before loading
+        bool preferred_font;                 // a system-wide font exists
+        bool preferred_icon;                 // a system-wide icon exists
         std::optional<std::string> missing;  // the file the error names, or none for success
     };
     const Case cases[] = {
@@ -165,7 +165,8 @@ TEST_F(Resource_Test, APictureThatDoesNotDecodeEndsTheRunNamingTheFile) {
             r.Load();
             ADD_FAILURE() << "no error for " << file;
         } catch (const DataFileError& e) {
-            EXPECT_NE(std::string(e.what()).find((broken.path() / file).string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find((broken.path() / file).string()), std::string::npos)
+                << e.what();
         }
     }
 }

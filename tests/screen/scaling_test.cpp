@@ -22,16 +22,18 @@ using testing_media::Text_Library;
 
 // Restores the module-wide heights after a test changes them.
 class Height_Guard {
-public:
+  public:
     Height_Guard()
-        : grid_(The_Grid()), font_height_(The_Font().screen_height), drawing_height_(Get_Drawing_Screen_Height()) {}
+        : grid_(The_Grid()),
+          font_height_(The_Font().screen_height),
+          drawing_height_(Get_Drawing_Screen_Height()) {}
     ~Height_Guard() {
         The_Grid() = grid_;
         The_Font().screen_height = font_height_;
         Set_Drawing_Screen_Height(drawing_height_);
     }
 
-private:
+  private:
     Grid grid_;
     int font_height_;
     int drawing_height_;
@@ -90,7 +92,7 @@ TEST(Font, LegacySizesBecomePixelSizes) {
 
 // Opens the real font file and counts every opening.
 class Font_Cache_Test : public ::testing::Test {
-protected:
+  protected:
     Text_Library ttf;  // first in, last out: fonts close before the library
     std::vector<int> opened;
     Font font{[this](int size) {
@@ -102,7 +104,8 @@ protected:
 };
 
 int Rendered_Height(TTF_Font* font) {
-    SurfaceType line = SurfaceType::Adopt(TTF_RenderUTF8_Blended(font, std::string(TITLE).c_str(), {255, 255, 255, 255}));
+    SurfaceType line =
+        SurfaceType::Adopt(TTF_RenderUTF8_Blended(font, std::string(TITLE).c_str(), {255, 255, 255, 255}));
     return line.height();
 }
 
@@ -238,7 +241,7 @@ TEST(Line_Edging, FrameSurroundsTheRectangleAtEveryRow) {
 
 // Loads a data directory whose metal texture and bolt have known pixels.
 class Texture_Test : public ::testing::Test {
-protected:
+  protected:
     Texture_Test() {
         testing_media::Make_Data_Dir(dir.path(), false);
         SurfaceType metal = SurfaceType::Create_Opaque(3, 2);
@@ -265,7 +268,7 @@ TEST_F(Texture_Test, TilesFillTheRectangleFromItsCornerAndRestoreTheClip) {
     Tile_Texture(s, Images::i006metal, {1, 1, 7, 4});
     EXPECT_EQ(s.Get_Clip(), (RectType{0, 0, 9, 6}));
     const std::vector<testing_media::Legend_Entry> legend = {
-        {{10, 10, 0, 255}, 'a'}, {{110, 10, 0, 255}, 'b'}, {{210, 10, 0, 255}, 'c'},
+        {{10, 10, 0, 255}, 'a'},  {{110, 10, 0, 255}, 'b'},  {{210, 10, 0, 255}, 'c'},
         {{10, 110, 0, 255}, 'd'}, {{110, 110, 0, 255}, 'e'}, {{210, 110, 0, 255}, 'f'}};
     EXPECT_EQ(testing_media::Art(s, {255, 255, 255, 255}, legend),
               "..........\n"
@@ -302,8 +305,9 @@ TEST(Screen_Height, NotifiesEveryModuleInItsFixedOrder) {
     auto record = [&](const char* who) {
         return [&log, who](int height) {
             log.push_back(std::string(who) + " " + std::to_string(height) + " font " +
-                          std::to_string(The_Font().screen_height) + " grid " + std::to_string(Get_Grid_Size()) +
-                          " drawing " + std::to_string(Get_Drawing_Screen_Height()));
+                          std::to_string(The_Font().screen_height) + " grid " +
+                          std::to_string(Get_Grid_Size()) + " drawing " +
+                          std::to_string(Get_Drawing_Screen_Height()));
         };
     };
     Join_Screen_Height(Screen_Height_Slot::Messages, record("messages"));

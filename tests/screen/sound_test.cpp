@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ using testing_media::Write_File;
 
 // Keeps cfg.mute as it was and the sound hooks uninstalled after each test.
 class Sound_Test : public ::testing::Test {
-protected:
+  protected:
     Sound_Test() : saved_mute(cfg.mute) {}
     ~Sound_Test() override {
         Uninstall_Sound();
@@ -61,7 +61,7 @@ protected:
 };
 
 class Sound_On_Dummy : public Sound_Test {
-protected:
+  protected:
     Mixer mixer{"dummy"};
 };
 
@@ -127,7 +127,8 @@ TEST_F(Sound_On_Dummy, AChannelHoldsOneQueuedSoundAndTheNewestWins) {
     Queue_Sound(0, last);
     Mix_Chunk* seen_after_first = nullptr;
     Pump(400, [&] {
-        if (!seen_after_first && Mix_Playing(0) && Mix_GetChunk(0) != first) seen_after_first = Mix_GetChunk(0);
+        if (!seen_after_first && Mix_Playing(0) && Mix_GetChunk(0) != first)
+            seen_after_first = Mix_GetChunk(0);
     });
     EXPECT_EQ(seen_after_first, last);
 }

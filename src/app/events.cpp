@@ -11,6 +11,7 @@
 #include "app/config.h"
 #include "app/primitives.h"
 #include "screen/screen_height.h"
+#include "screen/sound.h"
 
 namespace tolvane {
 
@@ -175,6 +176,7 @@ Event Events::Translate(const SDL_Event& e) const {
 }
 
 Event Events::poll() {
+    Service_Sound_Queue();
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return Event{};
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
@@ -182,8 +184,12 @@ Event Events::poll() {
 }
 
 Event Events::wait() {
+    Service_Sound_Queue();
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) throw WindowError(std::string("Unable to wait for events: ") + SDL_GetError());
+    // The sound module wakes this wait when a channel finishes, so that its queued sound
+    // starts now rather than at the next input.
+    Service_Sound_Queue();
     // A window uncovered while nothing redraws (a paused game) shows its last frame again.
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
     return Translate(e);

@@ -89,7 +89,8 @@ public:
     // Closes the window (also done when the Events object goes).
     void Close_Window() { window_.reset(); }
 
-    // The next queued event without waiting; EMPTY when there is none.
+    // The next queued event without waiting; EMPTY when there is none. Both poll and wait
+    // also start the sounds queued behind finished ones.
     Event poll();
     // Waits until an event is there and takes it.
     Event wait();

@@ -16,6 +16,9 @@
 #include "app/version.h"
 #include "screen/resource.h"
 #include "screen/screen_height.h"
+#include "screen/sound.h"
+#include "seasons/alien_invasion.h"
+#include "seasons/quakes.h"
 
 namespace tolvane {
 
@@ -114,10 +117,10 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     Step("starting the media library");
     Initialise_Media_Library();
 
-    if (!sound) {
-        No_Sound();
-    } else if (!Audio_Is_Open() && !Open_Audio()) {
-        sound = false;
+    if (sound && !Audio_Is_Open()) sound = Open_Audio();
+    if (sound) {
+        Install_Sound();
+    } else {
         No_Sound();
     }
 
@@ -142,6 +145,10 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     set_allow_screensaver(true);
     event.Show_Window(std::string(TITLE));
 
+    Step("making the season sounds");
+    Init_Aliens();
+    Init_Quakes();
+
     int return_code = 0;
     if (mode != PlayMode::OFF) {
         // One-game mode. This build has no game screen to record or play back a game, so it
@@ -163,7 +170,10 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     Step("shutting down");
     if (event.is_testing) return return_code;
     event.Close_Window();
-    if (sound) Mix_CloseAudio();
+    if (sound) {
+        Uninstall_Sound();
+        Mix_CloseAudio();
+    }
     TTF_Quit();
     SDL_Quit();
     return return_code;

@@ -292,7 +292,7 @@ protected:
 };
 
 TEST_F(WindowProgramTest, NormalRunLeavesNothingBehind) {
-    pid_t pid = Start({"--no-sound"});
+    pid_t pid = Start({});  // with sound, on the silent audio driver
     ASSERT_FALSE(Find_Window(pid).empty());
     EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
     EXPECT_EQ(Close(pid), 0);

@@ -39,7 +39,8 @@ void Play_Expert_Days(benchmark::State& state, PlayMode mode) {
             ++games;
         }
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["game_days_per_second"] =
         benchmark::Counter(static_cast<double>(frames) / 35.0, benchmark::Counter::kIsRate);
     state.counters["games"] = static_cast<double>(games) / static_cast<double>(state.iterations());

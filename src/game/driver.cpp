@@ -7,7 +7,8 @@
 
 namespace tolvane {
 
-Driver::Driver(const Driver_Options& options, Frame_Hooks* hooks) : mode_(options.mode), level_(options.level) {
+Driver::Driver(const Driver_Options& options, Frame_Hooks* hooks)
+    : mode_(options.mode), level_(options.level) {
     frame_.hooks = hooks;
     if (mode_ == PlayMode::OFF) {
         demo_ = std::make_shared<Game_Random>(options.seed);

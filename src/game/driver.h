@@ -29,7 +29,7 @@ struct Driver_Options {
 };
 
 class Driver : public Special_Action_Target {
-public:
+  public:
     // Plays the scripted player's part once per unpaused frame, where the loop handles input.
     using Script = std::function<void(Driver&)>;
 
@@ -78,7 +78,7 @@ public:
     bool menu_open = false;
     bool has_input_focus = true;
 
-private:
+  private:
     PlayMode mode_;
     MenuCommand level_;
     std::shared_ptr<Game_Random> demo_;

@@ -122,7 +122,8 @@ void Game_Data::Run_Timers(Frame_State& frame) {
         season_effect = cur_time + season_fx->Get_Period();
         season_fx->Per_Period();
     }
-    if ((!Tutorial().Permit_Season_Change() && season == Season::QUIET) || challenge == MenuCommand::PEACEFUL) {
+    if ((!Tutorial().Permit_Season_Change() && season == Season::QUIET) ||
+        challenge == MenuCommand::PEACEFUL) {
         season_ends = cur_time + 2.0;
         return;
     }
@@ -189,12 +190,18 @@ void Game_Data::Sample_History(const Frame_State& frame, bool paused) {
 
 std::string_view Level_With_Article(MenuCommand level) {
     switch (level) {
-        case MenuCommand::TUTORIAL: return "a Tutorial";
-        case MenuCommand::BEGINNER: return "a Beginner";
-        case MenuCommand::INTERMEDIATE: return "an Intermediate";
-        case MenuCommand::EXPERT: return "an Expert";
-        case MenuCommand::PEACEFUL: return "a Peaceful";
-        default: throw std::invalid_argument("not a level of play: " + std::string(Name_Of(level)));
+        case MenuCommand::TUTORIAL:
+            return "a Tutorial";
+        case MenuCommand::BEGINNER:
+            return "a Beginner";
+        case MenuCommand::INTERMEDIATE:
+            return "an Intermediate";
+        case MenuCommand::EXPERT:
+            return "an Expert";
+        case MenuCommand::PEACEFUL:
+            return "a Peaceful";
+        default:
+            throw std::invalid_argument("not a level of play: " + std::string(Name_Of(level)));
     }
 }
 
@@ -211,8 +218,9 @@ std::vector<StatTuple> Game_Data::Default_Stats(double cur_time) const {
     if (challenge == MenuCommand::PEACEFUL) {
         lines.push_back({Colour{128, 128, 128}, 12, "Peaceful mode"});
     } else if (challenge != MenuCommand::TUTORIAL) {
-        lines.push_back({Colour{128, 128, 128}, 12,
-                         Format("(%d days until next season)", static_cast<int>(season_ends - cur_time + 1))});
+        lines.push_back(
+            {Colour{128, 128, 128}, 12,
+             Format("(%d days until next season)", static_cast<int>(season_ends - cur_time + 1))});
     }
     for (auto& line : season_fx->Get_Extra_Info()) lines.push_back(std::move(line));
     return lines;
@@ -242,7 +250,8 @@ std::vector<Recorded_Node> Game_Data::Node_States() const {
     std::vector<Recorded_Node> nodes;
     nodes.reserve(net->node_list.size());
     for (const auto& node : net->node_list) {
-        nodes.push_back({node->pos, node->Kind() == Item_Kind::STEAM_MAKER, node->health, node->steam.charge});
+        nodes.push_back(
+            {node->pos, node->Kind() == Item_Kind::STEAM_MAKER, node->health, node->steam.charge});
     }
     return nodes;
 }
@@ -250,12 +259,13 @@ std::vector<Recorded_Node> Game_Data::Node_States() const {
 std::vector<Recorded_Pipe> Game_Data::Pipe_States() const {
     std::vector<Recorded_Pipe> pipes;
     pipes.reserve(net->pipe_list.size());
-    for (const auto& pipe : net->pipe_list) pipes.push_back({pipe->n1->pos, pipe->n2->pos, pipe->current_n1_to_n2});
+    for (const auto& pipe : net->pipe_list)
+        pipes.push_back({pipe->n1->pos, pipe->n2->pos, pipe->current_n1_to_n2});
     return pipes;
 }
 
-std::unique_ptr<Game_Data> New_Game(std::shared_ptr<Game_Random> demo, MenuCommand challenge, bool fixed_backdrop,
-                                    Frame_Hooks* hooks) {
+std::unique_ptr<Game_Data> New_Game(std::shared_ptr<Game_Random> demo, MenuCommand challenge,
+                                    bool fixed_backdrop, Frame_Hooks* hooks) {
     auto g = std::make_unique<Game_Data>(std::move(demo), challenge);
     if (fixed_backdrop) g->backdrop_rotation = 0;
 

@@ -28,7 +28,7 @@ inline constexpr int WARM_UP_STEPS = 300;
 // The screen's side of a frame that the steps reach: the message list's day and expiry, and
 // the sprite animation counter. The default does nothing (headless runs, tests).
 class Frame_Hooks {
-public:
+  public:
     virtual ~Frame_Hooks() = default;
     // The message list learns the current day.
     virtual void Set_Day(int /*day*/) {}
@@ -61,7 +61,7 @@ struct Frame_State {
 };
 
 class Game_Data : public Timestamp_Source {
-public:
+  public:
     // A new game's data at `challenge`, on the random source `demo`. Building the network
     // draws from `demo`. The warm-up and the first sample are New_Game's.
     Game_Data(std::shared_ptr<Game_Random> demo, MenuCommand challenge);
@@ -139,7 +139,7 @@ std::string_view Level_With_Article(MenuCommand level);
 // intermediate level, whatever the game's), the game's own level, the first sample, the
 // cleared message list and the tutorial switched off. The warm-up must bring the City to
 // PRESSURE_GOOD; a network that does not is an internal error (std::logic_error).
-std::unique_ptr<Game_Data> New_Game(std::shared_ptr<Game_Random> demo, MenuCommand challenge, bool fixed_backdrop,
-                                    Frame_Hooks* hooks = nullptr);
+std::unique_ptr<Game_Data> New_Game(std::shared_ptr<Game_Random> demo, MenuCommand challenge,
+                                    bool fixed_backdrop, Frame_Hooks* hooks = nullptr);
 
 }  // namespace tolvane

@@ -24,7 +24,8 @@ std::shared_ptr<Building> As_Building(const std::shared_ptr<Item>& item) {
     return item && item->Is_Building() ? std::static_pointer_cast<Building>(item) : nullptr;
 }
 
-[[noreturn]] void Does_Not_Fit(std::string_view name, const std::vector<std::uint8_t>& values, std::string_view why) {
+[[noreturn]] void Does_Not_Fit(std::string_view name, const std::vector<std::uint8_t>& values,
+                               std::string_view why) {
     throw PlaybackError("Recorded action " + std::string(name) + " " + Render_Payload(values) +
                         " does not fit the map: " + std::string(why));
 }
@@ -186,13 +187,15 @@ void Player_Actions::Playback_Action(std::string_view name, const std::vector<st
 
     if (name == "Destroy") {
         if (!As_Building(chosen)) {
-            throw PlaybackError("Destroy must always reference a valid selection: got " + Render_Payload(values));
+            throw PlaybackError("Destroy must always reference a valid selection: got " +
+                                Render_Payload(values));
         }
         net->Destroy(chosen);
     } else if (name == "Upgrade") {
         auto building = As_Building(chosen);
         if (!building) {
-            throw PlaybackError("Upgrade must always reference a valid selection: got " + Render_Payload(values));
+            throw PlaybackError("Upgrade must always reference a valid selection: got " +
+                                Render_Payload(values));
         }
         building->Begin_Upgrade();
     } else if (name == "Build_Node") {

@@ -27,7 +27,7 @@ struct Click_Outcome {
 };
 
 class Player_Actions : public Action_Player {
-public:
+  public:
     // Neither is owned; a restore points `net` at the restored network.
     Player_Actions(Network& network, Game_Random& demo);
 
@@ -48,7 +48,7 @@ public:
     // The map view's selection: a node or a pipe, or none.
     std::shared_ptr<Item> selection;
 
-private:
+  private:
     void Report(std::string_view name, const std::shared_ptr<Item>& item);
 };
 

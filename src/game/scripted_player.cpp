@@ -35,7 +35,8 @@ void Builder_Script::operator()(Driver& driver) {
     int production = 0;
     for (const auto& node : net.node_list) {
         if (node->Kind() == Item_Kind::STEAM_MAKER && !node->pipes.empty()) {
-            production += DIFFICULTY.BASIC_STEAM_PRODUCTION + node->tech_level * DIFFICULTY.STEAM_PRODUCTION_PER_LEVEL;
+            production +=
+                DIFFICULTY.BASIC_STEAM_PRODUCTION + node->tech_level * DIFFICULTY.STEAM_PRODUCTION_PER_LEVEL;
         }
     }
     const double wanted = (city.Get_Steam_Demand() + WORK_STEAM_DEMAND) * 1.6;
@@ -152,7 +153,6 @@ bool Builder_Script::Upgrade(Driver& driver) {
     }
     return false;
 }
-
 
 bool Builder_Script::Upgrade_Pipe(Driver& driver) {
     Network& net = *driver.Game().net;

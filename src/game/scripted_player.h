@@ -11,10 +11,11 @@ namespace tolvane {
 class Driver;
 
 class Builder_Script {
-public:
+  public:
     // Acts once every `period` unpaused frames.
     // With `upgrade_city` it also upgrades the City whenever steam is plentiful, to win.
-    explicit Builder_Script(bool upgrade_city = false, int period = 7) : upgrade_city(upgrade_city), period(period) {}
+    explicit Builder_Script(bool upgrade_city = false, int period = 7)
+        : upgrade_city(upgrade_city), period(period) {}
 
     void operator()(Driver& driver);
 
@@ -24,7 +25,7 @@ public:
     int upgrades = 0;
     int destroyed = 0;
 
-private:
+  private:
     bool Build_Maker(Driver& driver);
     bool Reconnect(Driver& driver);
     bool Upgrade(Driver& driver);

@@ -12,7 +12,7 @@ class Item;
 class Node;
 
 class Tutorial_Hooks {
-public:
+  public:
     virtual ~Tutorial_Hooks() = default;
 
     virtual bool Active() const { return false; }

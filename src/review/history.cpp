@@ -15,8 +15,8 @@ Historical_Record Analyse_Network(const Game_Data& g) {
     record.supply = city.Get_Steam_Supply();
     record.demand = city.Get_Steam_Demand();
     record.num_nodes = static_cast<int>(net.node_list.size());
-    record.num_pipes = static_cast<int>(
-        std::count_if(net.pipe_list.begin(), net.pipe_list.end(), [](const auto& p) { return !p->Is_Destroyed(); }));
+    record.num_pipes = static_cast<int>(std::count_if(net.pipe_list.begin(), net.pipe_list.end(),
+                                                      [](const auto& p) { return !p->Is_Destroyed(); }));
     record.tech_level = city.tech_level;
     record.work_units_used = g.work_units_used;
     record.work_units_avail = city.Get_Avail_Work_Units();

@@ -16,9 +16,11 @@ constexpr double PI = std::numbers::pi;
 
 // Sorts ascending by key, keeping list order among equal keys, and keeps the last `keep`.
 std::vector<Destination_Ref> Largest(std::vector<Destination_Ref> candidates, std::size_t keep) {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Destination_Ref& a, const Destination_Ref& b) { return a->sort_key < b->sort_key; });
-    if (candidates.size() > keep) candidates.erase(candidates.begin(), candidates.end() - static_cast<std::ptrdiff_t>(keep));
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Destination_Ref& a, const Destination_Ref& b) { return a->sort_key < b->sort_key; });
+    if (candidates.size() > keep)
+        candidates.erase(candidates.begin(), candidates.end() - static_cast<std::ptrdiff_t>(keep));
     return candidates;
 }
 
@@ -144,7 +146,8 @@ void Alien_Season::Per_Period() {
 
     std::vector<Destination_Ref> route(
         target_list.begin(),
-        target_list.begin() + std::min<std::ptrdiff_t>(num_targets, static_cast<std::ptrdiff_t>(target_list.size())));
+        target_list.begin() +
+            std::min<std::ptrdiff_t>(num_targets, static_cast<std::ptrdiff_t>(target_list.size())));
     route.push_back(std::make_shared<Alien_Destination>(
         Alien_Destination{{0.0, exit_point}, Building_Ref{}, exit_point}));
 

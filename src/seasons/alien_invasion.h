@@ -31,7 +31,7 @@ struct Alien_Destination {
 using Destination_Ref = std::shared_ptr<Alien_Destination>;
 
 class Alien {
-public:
+  public:
     static constexpr double ATTACK_DIST = 2.5;
     static constexpr double MAX_DISTANCE_PER_SECOND = 14.0;
     static constexpr double ACC_PER_SECOND_PER_SECOND = 0.4;
@@ -68,7 +68,7 @@ public:
 };
 
 class Alien_Season : public Quiet_Season {
-public:
+  public:
     Alien_Season(Network& network, double alien_tech_level);
 
     Season_Kind Kind() const override { return Season_Kind::ALIEN; }
@@ -83,7 +83,7 @@ public:
     bool new_aliens = false;
     bool t2_announced = false;
 
-private:
+  private:
     void Compute_Targets(int m);
 };
 

@@ -18,7 +18,7 @@ class Persisting_Sound;
 std::array<GridPosition, 2> Make_Quake_SF_Points(Game_Random& demo, int off);
 
 class Quake_Season : public Quiet_Season {
-public:
+  public:
     // The named states of the 15-step cycle (one step every 2 days).
     static constexpr int START = 0;
     static constexpr int QUAKE_WARNING = 2;
@@ -45,7 +45,7 @@ public:
     int unfurling = 0;
     double damage;
 
-private:
+  private:
     void Generate_Quake();
     void Apply_Damage();
 };

@@ -18,7 +18,7 @@ enum class Season_Kind : int { QUIET, STORM, ALIEN, QUAKE };
 // unpaused frame, Per_Period every Get_Period() days, and reads Get_Extra_Info and
 // Is_Shaking every frame. Drawing lives with the play screen, which reads the public state.
 class Quiet_Season {
-public:
+  public:
     explicit Quiet_Season(Network& network);
     virtual ~Quiet_Season() = default;
     Quiet_Season(const Quiet_Season&) = delete;

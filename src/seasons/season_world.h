@@ -21,7 +21,9 @@ inline Game_Random& Season_Random(Network& net) { return *net.demo; }
 inline const std::vector<Pipe_Ref>& Pipes_Of(const Network& net) { return net.pipe_list; }
 inline const std::vector<Node_Ref>& Nodes_Of(const Network& net) { return net.node_list; }
 
-inline FloatGridPosition To_Float(GridPosition p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+inline FloatGridPosition To_Float(GridPosition p) {
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
 
 // The point n / d of the way from a to b.
 inline FloatGridPosition Part_Way(FloatGridPosition a, FloatGridPosition b, double n, double d) {

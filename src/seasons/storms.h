@@ -13,7 +13,7 @@ class Persisting_Sound;
 inline constexpr int STORM_FRAME_COUNT = 80;
 
 class Storm {
-public:
+  public:
     // Lays the storm's path and speed; draws from the network's random source.
     Storm(Network& network, double difficulty);
 
@@ -32,7 +32,7 @@ public:
 };
 
 class Storm_Season : public Quiet_Season {
-public:
+  public:
     Storm_Season(Network& network, double storm_difficulty);
 
     Season_Kind Kind() const override { return Season_Kind::STORM; }

@@ -235,7 +235,9 @@ TEST(Game_Data, WinAndLossInTheSameFrameCountAsALoss) {
         bool lose, win;
         bool ended, won;
     };
-    const Case cases[] = {{true, true, true, false}, {false, true, true, true}, {true, false, true, false},
+    const Case cases[] = {{true, true, true, false},
+                          {false, true, true, true},
+                          {true, false, true, false},
                           {false, false, false, false}};
     for (const auto& c : cases) {
         Feedback_Recorder rec;

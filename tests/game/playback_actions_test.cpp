@@ -52,7 +52,9 @@ struct Actions : ::testing::Test {
         rec.Clear();
     }
     void TearDown() override { Set_Tutorial(previous); }
-    void Play(std::string_view name, std::vector<std::uint8_t> values) { actions.Playback_Action(name, values); }
+    void Play(std::string_view name, std::vector<std::uint8_t> values) {
+        actions.Playback_Action(name, values);
+    }
 };
 
 TEST_F(Actions, ActionsThatDoNotFitTheMapFailThePlayback) {
@@ -67,7 +69,10 @@ TEST_F(Actions, ActionsThatDoNotFitTheMapFailThePlayback) {
         {"Destroy", {12, 30}, "Destroy must always reference a valid selection: got (12, 30)", true},
         {"Destroy", {40, 40}, "Destroy must always reference a valid selection: got (40, 40)", true},
         {"Upgrade", {12, 30}, "Upgrade must always reference a valid selection: got (12, 30)", true},
-        {"Upgrade", {10, 10, 25, 25}, "Upgrade must always reference a valid selection: got (10, 10, 25, 25)", true},
+        {"Upgrade",
+         {10, 10, 25, 25},
+         "Upgrade must always reference a valid selection: got (10, 10, 25, 25)",
+         true},
         {"Build_Node", {}, "Build_Node ()", false},
         {"Build_Node", {10, 10}, "a building stands on the square", false},
         {"Build_Node", {3, 3, 4, 4}, "one of its squares is empty", false},

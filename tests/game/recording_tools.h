@@ -33,7 +33,8 @@ struct Game_Outcome {
 };
 
 // Records a game at `level` with `script` until it ends or `days` have passed.
-inline Game_Outcome Record_Game(const std::string& name, MenuCommand level, Driver::Script script, double days) {
+inline Game_Outcome Record_Game(const std::string& name, MenuCommand level, Driver::Script script,
+                                double days) {
     Game_Outcome outcome;
     outcome.file = Scratch_File(name);
     Driver_Options options;
@@ -71,7 +72,8 @@ inline Game_Outcome Play_Back(const std::string& file, PlayMode mode = PlayMode:
     try {
         while (true) {
             driver.Frame();
-            if (driver.Game().season != outcome.seasons.back()) outcome.seasons.push_back(driver.Game().season);
+            if (driver.Game().season != outcome.seasons.back())
+                outcome.seasons.push_back(driver.Game().season);
             if (!driver.Running()) {
                 // Nothing more is read once the game has ended: the recording must end here.
                 driver.Recorder()->peek_any();
@@ -101,7 +103,8 @@ inline void Expect_Same_Game(const Game_Outcome& recorded, const Game_Outcome& p
     EXPECT_EQ(played.frames + 1, recorded.frames);
     ASSERT_LE(played.history.size(), recorded.history.size());
     EXPECT_GE(played.history.size() + 1, recorded.history.size());
-    for (std::size_t i = 0; i < played.history.size(); ++i) EXPECT_EQ(played.history[i], recorded.history[i]) << i;
+    for (std::size_t i = 0; i < played.history.size(); ++i)
+        EXPECT_EQ(played.history[i], recorded.history[i]) << i;
 }
 
 inline std::vector<std::uint8_t> Decompress(const std::string& file) {

@@ -1,6 +1,5 @@
 // The replay verifier on good, empty and damaged recordings: its output and exit status.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>

@@ -97,8 +97,8 @@ TEST(Whole_Game, ThroughAlienQuakeAndStormSeasons) {
     };
     const auto recorded = Record_Game("seasons.rec", MenuCommand::BEGINNER, script, 80.0);
     EXPECT_TRUE(recorded.running);
-    EXPECT_EQ(recorded.seasons, (std::vector<Season>{Season::START, Season::QUIET, Season::ALIEN, Season::QUAKE,
-                                                     Season::STORM}));
+    EXPECT_EQ(recorded.seasons, (std::vector<Season>{Season::START, Season::QUIET, Season::ALIEN,
+                                                     Season::QUAKE, Season::STORM}));
     const auto packets = Read_Packets(recorded.file);
     EXPECT_EQ(std::count_if(packets.begin(), packets.end(),
                             [](const Packet& p) { return p.name == "ACTION_SPECIAL_ADVANCE"; }),

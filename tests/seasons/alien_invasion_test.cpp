@@ -180,7 +180,8 @@ struct Alien_Flight : ::testing::Test {
         world.demo->randoms.push_back(0.0);
         Alien alien(world.net);
         alien.pos = at;
-        alien.targets.push_back(std::make_shared<Alien_Destination>(Alien_Destination{{0, target}, item, target}));
+        alien.targets.push_back(
+            std::make_shared<Alien_Destination>(Alien_Destination{{0, target}, item, target}));
         return alien;
     }
 };
@@ -214,7 +215,8 @@ TEST_F(Alien_Flight, AcceleratesToTheTopSpeedAndStopsOnTheAttackPoint) {
 TEST_F(Alien_Flight, FiresFortyTwoFramesAtATargetThenMovesOn) {
     auto node = world.Node_At(10, 10);
     Alien alien = Make({-40, 10}, node, {10, 10});
-    alien.targets.push_back(std::make_shared<Alien_Destination>(Alien_Destination{{0, {60, 60}}, nullptr, {60, 60}}));
+    alien.targets.push_back(
+        std::make_shared<Alien_Destination>(Alien_Destination{{0, {60, 60}}, nullptr, {60, 60}}));
     alien.Per_Frame(FRAME);
     alien.in_zone = true;
     rec.Clear();

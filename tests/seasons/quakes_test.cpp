@@ -104,10 +104,10 @@ TEST(Quake_Season, RunsItsCycleWithWarningsRumbleAndShaking) {
         bool warning, shaking, alarm, rumble, fade;
     };
     const Step steps[] = {
-        {1, false, false, false, false, false}, {2, true, false, true, false, false},
-        {3, true, false, false, false, false},  {4, true, false, false, true, false},
-        {5, false, true, false, true, false},   {6, false, true, false, true, false},
-        {7, false, false, false, false, true},  {8, false, false, false, false, false},
+        {1, false, false, false, false, false},  {2, true, false, true, false, false},
+        {3, true, false, false, false, false},   {4, true, false, false, true, false},
+        {5, false, true, false, true, false},    {6, false, true, false, true, false},
+        {7, false, false, false, false, true},   {8, false, false, false, false, false},
         {14, false, false, false, false, false}, {0, false, false, false, false, false},
         {1, false, false, false, false, false},
     };

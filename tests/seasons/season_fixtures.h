@@ -20,7 +20,7 @@ namespace tolvane::testing_support {
 // Hands out the values a test queued, in order; runs dry into a failure, so a test learns
 // when the code draws more than it expects. hypot is computed, and logged.
 class Scripted_Random : public Game_Random {
-public:
+  public:
     Scripted_Random() : Game_Random(1) {}
 
     double random() override {
@@ -32,7 +32,9 @@ public:
     }
     int randint(int a, int b) override {
         randint_calls.push_back({a, b});
-        if (randints.empty()) throw std::logic_error("unexpected randint(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        if (randints.empty())
+            throw std::logic_error("unexpected randint(" + std::to_string(a) + ", " + std::to_string(b) +
+                                   ")");
         const int x = randints.front();
         randints.pop_front();
         if (x < a || x > b) throw std::logic_error("queued randint value out of range");
@@ -52,10 +54,12 @@ public:
 
 // Keeps what the core plays and posts while it lives.
 class Feedback_Recorder : public Persisting_Sound_Backend {
-public:
+  public:
     Feedback_Recorder() {
         old_sound = Set_Sound_Sink([this](Sounds s) { sounds.push_back(s); });
-        old_mail = Set_Mail_Sink([this](const std::string& text, Colour colour) { mail.push_back({text, colour}); });
+        old_mail = Set_Mail_Sink([this](const std::string& text, Colour colour) {
+            mail.push_back({text, colour});
+        });
         old_backend = Set_Persisting_Sound_Backend(this);
     }
     ~Feedback_Recorder() override {
@@ -88,7 +92,7 @@ public:
     std::vector<std::pair<Sounds, double>> loops;
     std::vector<Sounds> fades;
 
-private:
+  private:
     Sound_Sink old_sound;
     Mail_Sink old_mail;
     Persisting_Sound_Backend* old_backend;

@@ -10,10 +10,11 @@
 namespace {
 
 int Usage() {
-    std::fputs("Usage: tolvane-replay [--messages] FILE\n"
-               "Plays a recording back headless and checks it. Ends with \"End of playback\" and\n"
-               "status 0 at the recording's clean end, or prints the error and exits with 1.\n",
-               stderr);
+    std::fputs(
+        "Usage: tolvane-replay [--messages] FILE\n"
+        "Plays a recording back headless and checks it. Ends with \"End of playback\" and\n"
+        "status 0 at the recording's clean end, or prints the error and exits with 1.\n",
+        stderr);
     return 2;
 }
 

@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
             std::printf("day %6.0f  resident %ld kB\n", day, rss);
             std::fflush(stdout);
         });
-        std::printf("%.1f days in %d games, %ld frames; items left after their games: %zu; "
-                    "resident memory %ld kB after the first game, %ld kB at the end\n",
-                    report.days, report.games, report.frames, report.items_left, report.first_rss_kb,
-                    report.last_rss_kb);
+        std::printf(
+            "%.1f days in %d games, %ld frames; items left after their games: %zu; "
+            "resident memory %ld kB after the first game, %ld kB at the end\n",
+            report.days, report.games, report.frames, report.items_left, report.first_rss_kb,
+            report.last_rss_kb);
         return report.items_left == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::printf("Soak failed: %s\n", error.what());

@@ -79,6 +79,11 @@ Letterbox_Result Letterbox(SurfacePosition size, Letterbox_State& state) {
 }
 
 void Events::Open_Window(int width, int height, bool resizable) {
+    // All drawing is done in software on the window's surface, which the window system's own
+    // shared-memory framebuffer shows directly; a GPU texture in between would only load the
+    // graphics drivers (and make the media library replace the window once to allow it). The
+    // environment variable SDL_FRAMEBUFFER_ACCELERATION still overrides this.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_.reset(SDL_CreateWindow(std::string(TITLE).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    width, height, flags));

@@ -304,6 +304,32 @@ TEST_F(WindowTest, BandsArePaintedBlackWhenTheSizeChanges) {
     EXPECT_EQ(pixel(1590, 890), (Colour{0, 0, 0}));
 }
 
+// ---- The web browser ------------------------------------------------------------------
+
+// The desktop's opener is replaced by a stand-in that notes its arguments: the address
+// must arrive as one argument, exactly as given, with nothing run by a shell.
+TEST(BrowserTest, AddressReachesTheOpenerAsOneArgument) {
+    testing::TempDir dir;
+    const auto note = dir / "arguments";
+    const auto marker = dir / "shell-ran";
+    testing::Write_File(dir / "xdg-open",
+                        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + (dir / "partial").string() + "'\nmv '" +
+                            (dir / "partial").string() + "' '" + note.string() + "'\n");
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    const char* old_path = std::getenv("PATH");
+    testing::EnvGuard path("PATH", dir.path().string() + ":" + (old_path ? old_path : "/usr/bin:/bin"));
+
+    const std::string url = "http://127.0.0.1/tolvane?v=1.5.0;touch " + marker.string() + "&x=$(touch " +
+                            marker.string() + ")";
+    Events events;  // no window: nothing to minimise
+    events.webbrowser_open(url);
+    for (int i = 0; i < 500 && !std::filesystem::exists(note); ++i) SDL_Delay(10);
+    auto text = testing::Read_File(note);
+    ASSERT_TRUE(text) << "the opener was not started";
+    EXPECT_EQ(*text, "1\n" + url + "\n");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 // ---- The update check against a local web server ------------------------------------
 
 // Serves fixed replies by path on 127.0.0.1 until destroyed. A reply is sent as given and

@@ -212,6 +212,19 @@ TEST_F(ProgramTest, CrashLogGoesToTheTemporaryDirectoryWithoutAHome) {
     EXPECT_EQ(Temporary_Files(), std::vector<std::string>{"tolvane-crash-info.txt"});
 }
 
+TEST_F(ProgramTest, UnwritableCrashLogGoesToTheTerminalInstead) {
+    pid_t pid = Spawn({PROGRAM.string(), "--nonsense"},
+                      {{"HOME", (home / "no such directory").string()}, {"TMPDIR", (home / "tmp").string()}},
+                      home / "terminal.txt");
+    EXPECT_EQ(Wait(pid), 1);
+    auto lines = Lines(Terminal());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines.at(1), STARTUP_LINE)) << Terminal();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "exception:"), lines.end()) << Terminal();
+    EXPECT_EQ(lines.back(), "return code: 1");
+    EXPECT_TRUE(Temporary_Files().empty());
+}
+
 // ---- Runs that open the window (need an X display and the data directory) ----------
 
 class WindowProgramTest : public ProgramTest {

@@ -113,7 +113,7 @@ TEST(Replay_Tool, DamagedRecordingsFailWithTheirMessage) {
              p[0].payload[0] ^= 0xFF;
              return Packet_Bytes(p);
          },
-         ""},
+         "this is not a recording"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -179,9 +179,9 @@ void Save() {
     // The new file is written beside the old one and renamed over it only when complete, so
     // a run that dies mid-write leaves the previous settings intact.
     std::filesystem::path target(FILENAME);
-    std::string temp = (target.has_parent_path() ? target.parent_path() / "" : std::filesystem::path())
-                           .string() +
-                       "." + target.filename().string() + ".XXXXXX";
+    std::string temp =
+        (target.has_parent_path() ? target.parent_path() / "" : std::filesystem::path()).string() + "." +
+        target.filename().string() + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return;
     bool ok = Write_All(fd, Encode_Settings(cfg)) && ::fsync(fd) == 0;
@@ -223,9 +223,8 @@ std::string Get_System_Info() {
 #endif
     const char* search = std::getenv("LD_LIBRARY_PATH");
     std::string executable = Readlink("/proc/self/exe");
-    std::string install_dir = executable == "unknown"
-                                  ? executable
-                                  : std::filesystem::path(executable).parent_path().string();
+    std::string install_dir =
+        executable == "unknown" ? executable : std::filesystem::path(executable).parent_path().string();
     return Timestamp() + "; " + platform + "; " + runtime + "; media " + media_library_version +
            "; search path " + (search && *search ? search : "(system default)") + "; installed in " +
            install_dir + "; executable " + executable;

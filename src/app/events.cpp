@@ -85,8 +85,8 @@ void Events::Open_Window(int width, int height, bool resizable) {
     // environment variable SDL_FRAMEBUFFER_ACCELERATION still overrides this.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_.reset(SDL_CreateWindow(std::string(TITLE).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   width, height, flags));
+    window_.reset(SDL_CreateWindow(std::string(TITLE).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                   SDL_WINDOWPOS_UNDEFINED, width, height, flags));
     if (!window_) throw WindowError(std::string("Unable to open the window: ") + SDL_GetError());
     // Making the window's surface may replace the window with one the media library can
     // draw into faster; do it while the window is still hidden, so that the desktop only
@@ -153,7 +153,8 @@ Event Events::Translate(const SDL_Event& e) const {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            event.type = e.type == SDL_MOUSEBUTTONDOWN ? Event_Kind::MOUSE_BUTTON_DOWN : Event_Kind::MOUSE_BUTTON_UP;
+            event.type =
+                e.type == SDL_MOUSEBUTTONDOWN ? Event_Kind::MOUSE_BUTTON_DOWN : Event_Kind::MOUSE_BUTTON_UP;
             event.pos = {e.button.x - margin.x, e.button.y - margin.y};
             event.button = e.button.button;
             break;
@@ -249,9 +250,10 @@ std::string Events::check_update(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, ("Tolvane/" + std::to_string(VERSION.major) + "." +
-                                            std::to_string(VERSION.minor) + "." + std::to_string(VERSION.increment))
-                                               .c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT,
+                     ("Tolvane/" + std::to_string(VERSION.major) + "." + std::to_string(VERSION.minor) + "." +
+                      std::to_string(VERSION.increment))
+                         .c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect_First_Line);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &line);
 

@@ -30,11 +30,11 @@ enum class Event_Kind : int {
 // One input event. Fields that do not belong to the kind are zero.
 struct Event {
     Event_Kind type = Event_Kind::EMPTY;
-    SurfacePosition pos;  // pointer position in the drawable area (window minus margins)
-    int key = 0;          // SDL key code of a key press
-    int button = 0;       // 1 is the left button; 0 for motion
-    int gain = 0;         // activity: non-zero when the state is gained, 0 when lost
-    int state = 0;        // activity: which state changed (APPINPUTFOCUS for keyboard focus)
+    SurfacePosition pos;         // pointer position in the drawable area (window minus margins)
+    int key = 0;                 // SDL key code of a key press
+    int button = 0;              // 1 is the left button; 0 for motion
+    int gain = 0;                // activity: non-zero when the state is gained, 0 when lost
+    int state = 0;               // activity: which state changed (APPINPUTFOCUS for keyboard focus)
     std::uint32_t sdl_type = 0;  // the media library's own event type
 };
 
@@ -46,7 +46,7 @@ struct Letterbox_State {
 };
 
 struct Letterbox_Result {
-    RectType drawable;    // in window coordinates
+    RectType drawable;     // in window coordinates
     bool repaint = false;  // the size changed: the whole window must be filled black
 };
 
@@ -60,13 +60,13 @@ Letterbox_Result Letterbox(SurfacePosition size, Letterbox_State& state);
 // Raised by check_update for every failure: no connection, an error reply, a reply that is
 // not ASCII, a time-out.
 class UpdateCheckError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Raised when the window cannot be opened.
 class WindowError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -76,7 +76,7 @@ struct Window_Deleter {
 using WindowPtr = std::unique_ptr<SDL_Window, Window_Deleter>;
 
 class Events {
-public:
+  public:
     Events() = default;
 
     // Opens the (hidden) window; Show_Window makes it visible. The media library's video
@@ -117,7 +117,7 @@ public:
     // the drawable area.
     Event Translate(const SDL_Event& e) const;
 
-private:
+  private:
     WindowPtr window_;
     Letterbox_State letterbox_;
 };

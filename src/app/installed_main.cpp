@@ -34,7 +34,8 @@ int capture_fd = -1;
 
 std::string Demangle(const char* name) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                    std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 
@@ -179,7 +180,8 @@ int Installed_Main(int argc, char** argv) {
         if (log >= 0) {
             ::close(log);
             if (original_stderr >= 0) {
-                std::string note = std::string(TITLE) + " ended with an error; the details are in " + crash_log.string() + "\n";
+                std::string note = std::string(TITLE) + " ended with an error; the details are in " +
+                                   crash_log.string() + "\n";
                 Write_All(original_stderr, note.data(), note.size());
             }
         }

@@ -30,7 +30,7 @@ void Step(std::string_view what) { current_step = what; }
 
 // Raised when the media library or its text rendering cannot start.
 class MediaLibraryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -88,7 +88,8 @@ void Run_Until_Closed(Events& event) {
 std::string_view Current_Step() { return current_step; }
 
 std::string Banner() {
-    return "\n" + std::string(TITLE) + "\n" + std::string(ATTRIBUTION) + "\nVersion " + Encode(VERSION) + "\n\n";
+    return "\n" + std::string(TITLE) + "\n" + std::string(ATTRIBUTION) + "\nVersion " + Encode(VERSION) +
+           "\n\n";
 }
 
 int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& args, Events& event) {

@@ -88,7 +88,8 @@ Options Parse_Options(const std::vector<std::string>& args) {
         }
         if (code == '?') {
             if (!arg.starts_with("--")) {
-                throw OptionError("Unknown option '" + arg + "': options are written with two dashes, as in --safe");
+                throw OptionError("Unknown option '" + arg +
+                                  "': options are written with two dashes, as in --safe");
             }
             if (optopt >= OPTION_CODE) {
                 std::string name = LONG_OPTIONS[static_cast<std::size_t>(optopt - OPTION_CODE)].name;
@@ -98,14 +99,29 @@ Options Parse_Options(const std::vector<std::string>& args) {
         }
         std::string value = optarg ? optarg : "";
         switch (code - OPTION_CODE) {
-            case SAFE: options.safe = true; break;
-            case NO_SOUND: options.no_sound = true; break;
-            case PLAYBACK: options.playback = value; break;
-            case RECORD: options.record = value; break;
-            case CHALLENGE: options.challenge = value; break;
-            case IS_TESTING: options.is_testing = true; break;
-            case TEST_HEIGHT: options.test_height = value; break;
-            default: throw OptionError("Unreadable option '" + arg + "'");
+            case SAFE:
+                options.safe = true;
+                break;
+            case NO_SOUND:
+                options.no_sound = true;
+                break;
+            case PLAYBACK:
+                options.playback = value;
+                break;
+            case RECORD:
+                options.record = value;
+                break;
+            case CHALLENGE:
+                options.challenge = value;
+                break;
+            case IS_TESTING:
+                options.is_testing = true;
+                break;
+            case TEST_HEIGHT:
+                options.test_height = value;
+                break;
+            default:
+                throw OptionError("Unreadable option '" + arg + "'");
         }
     }
     optind = 0;
@@ -124,8 +140,9 @@ MenuCommand Challenge_Level(const Options& options) {
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    static constexpr MenuCommand LEVELS[] = {MenuCommand::TUTORIAL, MenuCommand::BEGINNER, MenuCommand::INTERMEDIATE,
-                                             MenuCommand::EXPERT, MenuCommand::PEACEFUL};
+    static constexpr MenuCommand LEVELS[] = {MenuCommand::TUTORIAL, MenuCommand::BEGINNER,
+                                             MenuCommand::INTERMEDIATE, MenuCommand::EXPERT,
+                                             MenuCommand::PEACEFUL};
     for (MenuCommand level : LEVELS) {
         if (Name_Of(level) == upper) return level;
     }

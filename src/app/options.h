@@ -13,7 +13,7 @@ namespace tolvane {
 // A command line that cannot be read: unknown or ambiguous option, single-dash letters,
 // a missing value, or a value for an option that takes none.
 class OptionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

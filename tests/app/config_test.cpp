@@ -27,7 +27,8 @@ Config Record(VersionType version, bool mute, int width, int height, int test = 
 }
 
 TEST(SettingsTextTest, RoundTrips) {
-    for (const Config& c : {Config{}, Record({1, 5, 2}, false, 1200, 900, 7), Record({-1, 0, 99}, true, 0, -5)}) {
+    for (const Config& c :
+         {Config{}, Record({1, 5, 2}, false, 1200, 900, 7), Record({-1, 0, 99}, true, 0, -5)}) {
         auto text = config::Encode_Settings(c);
         auto back = config::Decode_Settings(text);
         ASSERT_TRUE(back) << text;
@@ -49,10 +50,12 @@ TEST(SettingsTextTest, DamagedTextIsNoRecord) {
         {"short version", "tolvane-settings 1\nversion 1.5\nmute 0\ntest 0\nwidth 1200\nheight 900\n"},
         {"long version", "tolvane-settings 1\nversion 1.5.0.1\nmute 0\ntest 0\nwidth 1200\nheight 900\n"},
         {"width not a number", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 12O0\nheight 900\n"},
-        {"height too large", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200\nheight 99999999999\n"},
+        {"height too large",
+         "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200\nheight 99999999999\n"},
         {"blank after value", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200 \nheight 900\n"},
         {"missing value", "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest\nwidth 1200\nheight 900\n"},
-        {"flipped byte", [&] {
+        {"flipped byte",
+         [&] {
              std::string s = good;
              s[s.find("width")] ^= 0x20;
              return s;
@@ -63,7 +66,7 @@ TEST(SettingsTextTest, DamagedTextIsNoRecord) {
 
 // Each test gets its own home directory and a fresh cfg.
 class SettingsFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { cfg.Reset(); }
     void TearDown() override {
         cfg.Reset();
@@ -85,7 +88,8 @@ TEST_F(SettingsFileTest, AcceptsOnlyMatchingVersionsAndSizes) {
     };
     const Case cases[] = {
         {"no file", std::nullopt, defaults},
-        {"same version", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900)), Record({1, 5, 0}, false, 1200, 900)},
+        {"same version", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900)),
+         Record({1, 5, 0}, false, 1200, 900)},
         {"later increment", config::Encode_Settings(Record({1, 5, 2}, false, 1200, 900)),
          Record({1, 5, 2}, false, 1200, 900)},
         {"exactly the minimum", config::Encode_Settings(Record({1, 5, 0}, false, 1024, 768)),
@@ -93,7 +97,8 @@ TEST_F(SettingsFileTest, AcceptsOnlyMatchingVersionsAndSizes) {
         {"older minor", config::Encode_Settings(Record({1, 4, 0}, false, 1200, 900)), defaults},
         {"newer minor", config::Encode_Settings(Record({1, 6, 0}, false, 1200, 900)), defaults},
         {"other major", config::Encode_Settings(Record({2, 5, 0}, false, 1200, 900)), defaults},
-        {"height 700, mute ignored too", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 700)), defaults},
+        {"height 700, mute ignored too", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 700)),
+         defaults},
         {"width 1000", config::Encode_Settings(Record({1, 5, 0}, false, 1000, 800)), defaults},
         {"damaged", std::string("tolvane-settings 1\nversion 1.5.0\nmute 0\n"), defaults},
         {"empty", std::string(), defaults},
@@ -182,7 +187,8 @@ TEST(SettingsPlaceTest, HomeThenAppdataThenWorkingDirectory) {
 }
 
 TEST(SettingsPlaceTest, EmptyHomeOrNoneSavesInTheWorkingDirectory) {
-    for (std::optional<std::string> home_value : {std::optional<std::string>(""), std::optional<std::string>()}) {
+    for (std::optional<std::string> home_value :
+         {std::optional<std::string>(""), std::optional<std::string>()}) {
         TempDir dir;
         CwdGuard cwd(dir.path());
         EnvGuard home("HOME", home_value);
@@ -212,14 +218,17 @@ TEST(SystemInfoTest, OneLineWithTimeMediaAndExecutable) {
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     EXPECT_NE(info.find(exe), std::string::npos) << info;
     EXPECT_NE(info.find(std::filesystem::path(exe).parent_path().string()), std::string::npos);
-    EXPECT_TRUE(std::regex_search(info.substr(0, 24), std::regex(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4}$)")))
+    EXPECT_TRUE(std::regex_search(
+        info.substr(0, 24), std::regex(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4}$)")))
         << info;
 }
 
 TEST(SystemInfoTest, TimestampHasTheFixedForm) {
     std::string t = config::Timestamp();
     EXPECT_EQ(t.size(), 24u) << t;
-    EXPECT_TRUE(std::regex_match(t, std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4})"))) << t;
+    EXPECT_TRUE(
+        std::regex_match(t, std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4})")))
+        << t;
 }
 
 }  // namespace

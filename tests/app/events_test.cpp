@@ -36,11 +36,11 @@ TEST(LetterboxTest, GeometryOfSingleSizes) {
         {{1024, 768}, {0, 0, 1024, 768}, 0, 0},
         {{1600, 900}, {200, 0, 1200, 900}, 200, 0},
         {{1024, 1000}, {0, 116, 1024, 768}, 0, 116},
-        {{1030, 768}, {0, 0, 1030, 768}, 0, 0},   // error 0.008: close enough to 4:3
-        {{1034, 768}, {5, 0, 1024, 768}, 5, 0},   // error 0.013: too wide
-        {{1024, 773}, {0, 0, 1024, 773}, 0, 0},   // error -0.009: close enough
-        {{1024, 775}, {0, 3, 1024, 768}, 0, 3},   // error -0.012: too tall
-        {{1024, 790}, {0, 11, 1024, 768}, 0, 11},  // too tall
+        {{1030, 768}, {0, 0, 1030, 768}, 0, 0},        // error 0.008: close enough to 4:3
+        {{1034, 768}, {5, 0, 1024, 768}, 5, 0},        // error 0.013: too wide
+        {{1024, 773}, {0, 0, 1024, 773}, 0, 0},        // error -0.009: close enough
+        {{1024, 775}, {0, 3, 1024, 768}, 0, 3},        // error -0.012: too tall
+        {{1024, 790}, {0, 11, 1024, 768}, 0, 11},      // too tall
         {{1921, 1080}, {240, 0, 1440, 1080}, 240, 0},  // odd band: the left one is the smaller
         {{1280, 1024}, {0, 32, 1280, 960}, 0, 32},
     };
@@ -108,15 +108,28 @@ TEST(EventTranslationTest, KindsAndFields) {
         int gain, state;
     };
     const Case cases[] = {
-        {"quit", [] { SDL_Event e{}; e.type = SDL_QUIT; return e; }(), Event_Kind::QUIT, 0, 0},
+        {"quit",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             return e;
+         }(),
+         Event_Kind::QUIT, 0, 0},
         {"size changed", Window_Event(SDL_WINDOWEVENT_SIZE_CHANGED), Event_Kind::WINDOW_RESIZED, 0, 0},
-        {"resized is reported once, by size changed", Window_Event(SDL_WINDOWEVENT_RESIZED), Event_Kind::OTHER, 0, 0},
+        {"resized is reported once, by size changed", Window_Event(SDL_WINDOWEVENT_RESIZED),
+         Event_Kind::OTHER, 0, 0},
         {"focus lost", Window_Event(SDL_WINDOWEVENT_FOCUS_LOST), Event_Kind::ACTIVITY, 0, APPINPUTFOCUS},
         {"focus gained", Window_Event(SDL_WINDOWEVENT_FOCUS_GAINED), Event_Kind::ACTIVITY, 1, APPINPUTFOCUS},
         {"pointer left", Window_Event(SDL_WINDOWEVENT_LEAVE), Event_Kind::ACTIVITY, 0, APPMOUSEFOCUS},
         {"minimised", Window_Event(SDL_WINDOWEVENT_MINIMIZED), Event_Kind::ACTIVITY, 0, APPACTIVE},
         {"restored", Window_Event(SDL_WINDOWEVENT_RESTORED), Event_Kind::ACTIVITY, 1, APPACTIVE},
-        {"user event", [] { SDL_Event e{}; e.type = SDL_USEREVENT + 3; return e; }(), Event_Kind::OTHER, 0, 0},
+        {"user event",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_USEREVENT + 3;
+             return e;
+         }(),
+         Event_Kind::OTHER, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,7 +187,7 @@ TEST(EventTranslationTest, PointerAndKeys) {
 // ---- A real window (needs an X display) ---------------------------------------------
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -312,15 +325,15 @@ TEST(BrowserTest, AddressReachesTheOpenerAsOneArgument) {
     testing::TempDir dir;
     const auto note = dir / "arguments";
     const auto marker = dir / "shell-ran";
-    testing::Write_File(dir / "xdg-open",
-                        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + (dir / "partial").string() + "'\nmv '" +
-                            (dir / "partial").string() + "' '" + note.string() + "'\n");
+    testing::Write_File(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" +
+                                              (dir / "partial").string() + "'\nmv '" +
+                                              (dir / "partial").string() + "' '" + note.string() + "'\n");
     std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
     const char* old_path = std::getenv("PATH");
     testing::EnvGuard path("PATH", dir.path().string() + ":" + (old_path ? old_path : "/usr/bin:/bin"));
 
-    const std::string url = "http://127.0.0.1/tolvane?v=1.5.0;touch " + marker.string() + "&x=$(touch " +
-                            marker.string() + ")";
+    const std::string url =
+        "http://127.0.0.1/tolvane?v=1.5.0;touch " + marker.string() + "&x=$(touch " + marker.string() + ")";
     Events events;  // no window: nothing to minimise
     events.webbrowser_open(url);
     for (int i = 0; i < 500 && !std::filesystem::exists(note); ++i) SDL_Delay(10);
@@ -336,7 +349,7 @@ TEST(BrowserTest, AddressReachesTheOpenerAsOneArgument) {
 // the connection stays open until the client closes it, so a client that waited for more
 // than it needs would run into its time limit and fail.
 class LocalWebServer {
-public:
+  public:
     explicit LocalWebServer(std::map<std::string, std::string> replies) : replies_(std::move(replies)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -359,14 +372,16 @@ public:
         thread_.join();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     // The request lines received, in order.
     std::vector<std::string> Requests() {
         std::lock_guard lock(mutex_);
         return requests_;
     }
 
-private:
+  private:
     void Serve() {
         while (!stopping_) {
             int client = ::accept(listener_, nullptr, nullptr);
@@ -394,8 +409,9 @@ private:
                 }
                 std::string path = request.substr(4, request.find(' ', 4) - 4);
                 auto reply = replies_.find(path);
-                std::string text = reply != replies_.end() ? reply->second
-                                                           : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+                std::string text = reply != replies_.end()
+                                       ? reply->second
+                                       : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
                 ::send(client, text.data(), text.size(), MSG_NOSIGNAL);
             }
             ::close(client);
@@ -431,8 +447,9 @@ TEST(UpdateCheckTest, ReadsOnlyTheFirstLine) {
     });
     Events events;
     const std::pair<const char*, std::string> cases[] = {
-        {"/v?a=2", "1.6.0\n"},     {"/bare", "1.6.1"},    {"/crlf", "1.6.2\r\n"},
-        {"/empty", ""},            {"/endless", "1.7.0\n"}, {"/long", long_line.substr(0, 4096)},
+        {"/v?a=2", "1.6.0\n"},       {"/bare", "1.6.1"},
+        {"/crlf", "1.6.2\r\n"},      {"/empty", ""},
+        {"/endless", "1.7.0\n"},     {"/long", long_line.substr(0, 4096)},
         {"/later-bytes", "1.8.0\n"}, {"/moved", "1.6.1"},
     };
     for (const auto& [path, expected] : cases) {
@@ -469,14 +486,10 @@ TEST(UpdateCheckTest, EveryFailureIsRaised) {
     }
     Events events;
     const std::string urls[] = {
-        server.Url("/missing"),
-        server.Url("/broken"),
-        server.Url("/latin"),
-        server.Url("/to-file"),
-        server.Url("/garbage"),
-        "http://127.0.0.1:" + std::to_string(closed_port) + "/",
-        "file:///etc/hostname",
-        "not a web address",
+        server.Url("/missing"), server.Url("/broken"),
+        server.Url("/latin"),   server.Url("/to-file"),
+        server.Url("/garbage"), "http://127.0.0.1:" + std::to_string(closed_port) + "/",
+        "file:///etc/hostname", "not a web address",
     };
     for (const auto& url : urls) {
         SCOPED_TRACE(url);

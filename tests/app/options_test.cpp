@@ -24,13 +24,15 @@ Options With(auto change) {
 TEST(OptionsTest, ReadsOptionLists) {
     const ParseCase cases[] = {
         {"nothing", {}, {}},
-        {"flags", {"--safe", "--no-sound", "--is-testing"},
-         With([](Options& o) { o.safe = o.no_sound = o.is_testing = true; })},
+        {"flags", {"--safe", "--no-sound", "--is-testing"}, With([](Options& o) {
+             o.safe = o.no_sound = o.is_testing = true;
+         })},
         {"value after =", {"--playback=a.rec"}, With([](Options& o) { o.playback = "a.rec"; })},
         {"value as next argument", {"--record", "b.rec"}, With([](Options& o) { o.record = "b.rec"; })},
         {"value that starts with a dash", {"--record", "-x"}, With([](Options& o) { o.record = "-x"; })},
         {"unique prefix with value", {"--pl", "a"}, With([](Options& o) { o.playback = "a"; })},
-        {"one-letter prefixes", {"--s", "--n", "--i", "--t=900", "--c", "expert", "--r", "r"},
+        {"one-letter prefixes",
+         {"--s", "--n", "--i", "--t=900", "--c", "expert", "--r", "r"},
          With([](Options& o) {
              o.safe = o.no_sound = o.is_testing = true;
              o.test_height = "900";
@@ -39,14 +41,19 @@ TEST(OptionsTest, ReadsOptionLists) {
          })},
         {"empty value after =", {"--playback="}, With([](Options& o) { o.playback = ""; })},
         {"empty value as next argument", {"--challenge", ""}, With([](Options& o) { o.challenge = ""; })},
-        {"last repeat counts", {"--record=a", "--record", "b", "--rec=c"},
-         With([](Options& o) { o.record = "c"; })},
+        {"last repeat counts", {"--record=a", "--record", "b", "--rec=c"}, With([](Options& o) {
+             o.record = "c";
+         })},
         {"value with = inside", {"--playback=x=y"}, With([](Options& o) { o.playback = "x=y"; })},
-        {"stops at first non-option", {"--safe", "file", "--nonsense"}, With([](Options& o) { o.safe = true; })},
-        {"stops at lone dash", {"--no-sound", "-", "--nonsense", "-x"},
-         With([](Options& o) { o.no_sound = true; })},
-        {"stops after lone double dash", {"--is-testing", "--", "--safe"},
-         With([](Options& o) { o.is_testing = true; })},
+        {"stops at first non-option", {"--safe", "file", "--nonsense"}, With([](Options& o) {
+             o.safe = true;
+         })},
+        {"stops at lone dash", {"--no-sound", "-", "--nonsense", "-x"}, With([](Options& o) {
+             o.no_sound = true;
+         })},
+        {"stops after lone double dash", {"--is-testing", "--", "--safe"}, With([](Options& o) {
+             o.is_testing = true;
+         })},
         {"double dash as a value", {"--playback", "--"}, With([](Options& o) { o.playback = "--"; })},
     };
     for (const auto& c : cases) {
@@ -104,9 +111,9 @@ TEST(OptionsTest, PlayModeFromFileOptions) {
 
 TEST(OptionsTest, ChallengeNamesALevelInAnyCase) {
     const std::pair<std::optional<std::string>, MenuCommand> cases[] = {
-        {std::nullopt, MenuCommand::BEGINNER},        {"expert", MenuCommand::EXPERT},
-        {"Tutorial", MenuCommand::TUTORIAL},          {"INTERMEDIATE", MenuCommand::INTERMEDIATE},
-        {"pEaCeFuL", MenuCommand::PEACEFUL},          {"beginner", MenuCommand::BEGINNER},
+        {std::nullopt, MenuCommand::BEGINNER}, {"expert", MenuCommand::EXPERT},
+        {"Tutorial", MenuCommand::TUTORIAL},   {"INTERMEDIATE", MenuCommand::INTERMEDIATE},
+        {"pEaCeFuL", MenuCommand::PEACEFUL},   {"beginner", MenuCommand::BEGINNER},
     };
     for (const auto& [value, level] : cases) {
         Options o;

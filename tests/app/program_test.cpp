@@ -1,12 +1,11 @@
 // The installed program run as a child process: the crash log, a clean successful run, the
 // window size options and the settings file it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +41,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Starts `argv` with the environment changed as given (a value of none unsets the variable)
 // and its output going to `output` (or inherited when empty).
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+pid_t Spawn(const std::vector<std::string>& argv,
+            const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
             const fs::path& output = {}) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -103,7 +103,7 @@ std::string Capture(const std::vector<std::string>& argv) {
 
 // A home and a temporary directory of its own for each run of the program.
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(PROGRAM)) << PROGRAM;
         fs::create_directory(home / "tmp");
@@ -130,7 +130,8 @@ protected:
     // Everything left in the temporary directory.
     std::vector<std::string> Temporary_Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(home / "tmp")) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(home / "tmp"))
+            names.push_back(entry.path().filename());
         return names;
     }
 
@@ -189,7 +190,11 @@ TEST_F(ProgramTest, TwoFailingRunsLeaveTwoEntries) {
 
 TEST_F(ProgramTest, CommandLineErrorsAllEndWithReturnCodeOne) {
     const std::vector<std::vector<std::string>> cases = {
-        {"-x"}, {"--playback"}, {"--safe=1"}, {"--=a"}, {"--no-sound", "--record", "r", "--challenge", "BEGINNERS"},
+        {"-x"},
+        {"--playback"},
+        {"--safe=1"},
+        {"--=a"},
+        {"--no-sound", "--record", "r", "--challenge", "BEGINNERS"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());
@@ -202,9 +207,10 @@ TEST_F(ProgramTest, CommandLineErrorsAllEndWithReturnCodeOne) {
 }
 
 TEST_F(ProgramTest, CrashLogGoesToTheTemporaryDirectoryWithoutAHome) {
-    pid_t pid = Spawn({PROGRAM.string(), "--nonsense"},
-                      {{"HOME", std::nullopt}, {"APPDATA", std::nullopt}, {"TMPDIR", (home / "tmp").string()}},
-                      home / "terminal.txt");
+    pid_t pid =
+        Spawn({PROGRAM.string(), "--nonsense"},
+              {{"HOME", std::nullopt}, {"APPDATA", std::nullopt}, {"TMPDIR", (home / "tmp").string()}},
+              home / "terminal.txt");
     EXPECT_EQ(Wait(pid), 1);
     auto log = Read_File(home / "tmp" / "tolvane-crash-info.txt");
     ASSERT_TRUE(log);
@@ -228,18 +234,19 @@ TEST_F(ProgramTest, UnwritableCrashLogGoesToTheTerminalInstead) {
 // ---- Runs that open the window (need an X display and the data directory) ----------
 
 class WindowProgramTest : public ProgramTest {
-protected:
+  protected:
     void SetUp() override {
         ProgramTest::SetUp();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
-        if (!fs::exists(PROGRAM.parent_path() / "data")) GTEST_SKIP() << "the data directory has not been built";
+        if (!fs::exists(PROGRAM.parent_path() / "data"))
+            GTEST_SKIP() << "the data directory has not been built";
     }
 
     // The visible windows of process `pid` named Tolvane (the program has one).
     std::vector<std::string> Windows(pid_t pid) {
         std::vector<std::string> ids;
-        std::istringstream out(
-            Capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
+        std::istringstream out(Capture(
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
         for (std::string id; std::getline(out, id);) ids.push_back(id);
         return ids;
     }
@@ -368,7 +375,8 @@ TEST_F(WindowProgramTest, SafeStartsFromTheDefaults) {
     Write_File(home / ".tolvane.cfg", config::Encode_Settings(old));
     pid_t pid = Start({"--safe", "--no-sound"});
     ASSERT_FALSE(Find_Window(pid).empty());
-    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768})) << "the stored size was not used";
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}))
+        << "the stored size was not used";
     EXPECT_EQ(Close(pid), 0);
     auto settings = Settings();
     ASSERT_TRUE(settings);

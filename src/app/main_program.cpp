@@ -112,6 +112,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 
     Step("reading the play mode");
     PlayMode mode = Play_Mode_Of(options);
+    // The level of a recorded game, read now so that a bad --challenge ends the run before
+    // the window opens.
     std::optional<MenuCommand> level;
     if (mode == PlayMode::RECORD) level = Challenge_Level(options);
 

@@ -415,5 +415,19 @@ TEST_F(WindowProgramTest, TestHeightThatIsNotANumberFails) {
     EXPECT_FALSE(fs::exists(home / ".tolvane.cfg")) << "a failed run saves no settings";
 }
 
+TEST_F(WindowProgramTest, MissingDataFileEndsThroughTheCrashLog) {
+    // A copy of the program with an empty data directory beside it.
+    fs::create_directories(home / "install" / "data");
+    fs::copy_file(PROGRAM, home / "install" / "tolvane");
+    pid_t pid = Spawn({(home / "install" / "tolvane").string(), "--no-sound"}, Env(), home / "terminal.txt");
+    EXPECT_EQ(Wait(pid), 1);
+    auto log = Read_File(Crash_Log()).value_or("");
+    EXPECT_NE(log.find("Unable to find Tolvane data file: " + (home / "install" / "data").string()),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("raised while loading the data files"), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("return code: 1\n"));
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -14,6 +14,7 @@ Feedback_Recorder::~Feedback_Recorder() {
 }
 
 int Tracing_Random::randint(int a, int b) {
+    randint_calls.push_back({a, b});
     if (scripted_randints.empty()) return Game_Random::randint(a, b);
     const int x = scripted_randints.front();
     scripted_randints.pop_front();

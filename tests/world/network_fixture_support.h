@@ -60,10 +60,16 @@ struct Steam_Report {
 
 struct Hypot_Call {
     double dy = 0, dx = 0;
+    auto operator<=>(const Hypot_Call&) const = default;
 };
 
-// A plain source that remembers its steam reports and hypot calls, and answers randint
-// from a script while the script lasts.
+struct Randint_Call {
+    int a = 0, b = 0;
+    auto operator<=>(const Randint_Call&) const = default;
+};
+
+// A plain source that remembers its steam reports, hypot calls and randint ranges, and
+// answers randint from a script while the script lasts.
 class Tracing_Random : public Game_Random {
   public:
     explicit Tracing_Random(std::uint64_t seed = 1) : Game_Random(seed) {}
@@ -76,6 +82,7 @@ class Tracing_Random : public Game_Random {
     std::deque<int> scripted_randints;
     std::vector<Steam_Report> steam_reports;
     std::vector<Hypot_Call> hypot_calls;
+    std::vector<Randint_Call> randint_calls;
 };
 
 // An empty network with a finished City at `city_square` as its hub, drawing from `demo`.

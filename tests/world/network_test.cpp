@@ -16,8 +16,10 @@ namespace {
 
 using fixture::Difficulty_Guard;
 using fixture::Feedback_Recorder;
+using fixture::Hypot_Call;
 using fixture::Make_Hub_Network;
 using fixture::Place;
+using fixture::Randint_Call;
 using fixture::Tracing_Random;
 using fixture::Whole_Pipe;
 
@@ -86,6 +88,41 @@ TEST_F(NetworkTest, NewNetworkHasTheStartingMap) {
             EXPECT_TRUE(rec.mails.empty());
         }
     }
+}
+
+// Recordings hold every draw of the construction, so their order and arguments are fixed:
+// each new well first tests the centre (still free, so its distance 0 is drawn), then draws
+// squares until one is free and far enough; then the first maker's row; then the pipe's
+// length from the City to the maker.
+TEST_F(NetworkTest, ConstructionDrawsInItsFixedOrder) {
+    auto scripted = std::make_shared<Tracing_Random>();
+    // The first well is drawn too near, then at (2, 2); the second meets (2, 2) taken and
+    // draws no distance for it; the rest land on free squares along row 2.
+    scripted->scripted_randints = {26, 26, 2, 2, 2, 2, 6, 2};
+    std::vector<Hypot_Call> hypots = {{0, 0}, {1, 1}, {-23, -23}, {0, 0}, {-19, -23}};
+    std::vector<GridPosition> wells = {{2, 2}, {6, 2}};
+    for (int x = 10; x <= 38; x += 4) {
+        scripted->scripted_randints.insert(scripted->scripted_randints.end(), {x, 2});
+        hypots.insert(hypots.end(), {{0, 0}, {static_cast<double>(x - 25), -23}});
+        wells.push_back({x, 2});
+    }
+    scripted->scripted_randints.push_back(2);  // the maker's row: 25 + 2
+    hypots.push_back({-5, -2});                // City (25, 25) minus maker (30, 27)
+    wells.push_back({30, 27});
+    // Every scripted draw but the row is a coordinate from 0 to 49.
+    std::vector<Randint_Call> randints(scripted->scripted_randints.size() - 1, Randint_Call{0, 49});
+    randints.push_back({-3, 3});
+
+    Network fresh(scripted, false);
+    EXPECT_TRUE(scripted->scripted_randints.empty());
+    EXPECT_EQ(scripted->hypot_calls, hypots);
+    EXPECT_EQ(scripted->randint_calls, randints);
+
+    std::vector<GridPosition> made;
+    for (const auto& w : fresh.well_list) made.push_back(w->pos);
+    EXPECT_EQ(made, wells);
+    EXPECT_EQ(fresh.node_list[0]->pos, (GridPosition{30, 27}));
+    EXPECT_EQ(fresh.pipe_list[0]->length, std::hypot(-5.0, -2.0));
 }
 
 TEST_F(NetworkTest, StartingNetworkWarmsUpToGoodPressure) {
@@ -519,6 +556,32 @@ TEST_F(NetworkTest, LoseEmptiesEveryStore) {
     ASSERT_GT(fresh.hub->Get_Pressure(), 0.0);
     fresh.Lose();
     for (const auto& n : fresh.node_list) EXPECT_EQ(n->Get_Pressure(), 0.0);
+}
+
+// The steam step visits the nodes in node order, one report each; a node later in the
+// order already sees the charge that an earlier neighbour pushed to it in this step.
+TEST_F(NetworkTest, SteamStepRunsInNodeOrder) {
+    auto a = Place(*net, {10, 10});
+    auto b = Place(*net, {15, 10});
+    auto c = Place(*net, {40, 40});
+    auto p = Whole_Pipe(*net, a, b);
+    a->steam.charge = 8.0;
+    b->steam.charge = 3.0;
+    c->steam.charge = 1.0;
+    demo->steam_reports.clear();
+    net->Steam_Think();
+
+    ASSERT_EQ(net->node_list, (std::vector<std::shared_ptr<Node>>{net->hub, a, b, c}));
+    ASSERT_EQ(demo->steam_reports.size(), 4u);
+    EXPECT_EQ(demo->steam_reports[0].voltage, 0.0);  // the City, drawn dry
+    // a still sees b's voltage of 0 from before this step and pushes the full difference.
+    const double i = 8.0 / p->resistance;
+    EXPECT_EQ(demo->steam_reports[1].voltage, 8.0);
+    EXPECT_EQ(demo->steam_reports[1].currents, std::vector<double>{i});
+    EXPECT_EQ(demo->steam_reports[2].voltage, 3.0 + i * 0.1);
+    EXPECT_EQ(demo->steam_reports[2].currents, std::vector<double>{0.0});
+    EXPECT_EQ(demo->steam_reports[3].voltage, 1.0);
+    EXPECT_TRUE(demo->steam_reports[3].currents.empty());
 }
 
 TEST_F(NetworkTest, SaveHooksForgetDotsAndTheGenerator) {

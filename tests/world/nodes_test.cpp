@@ -92,6 +92,56 @@ TEST_F(NodesTest, EachCurrentIsRecordedOnThePipeThatCarriedIt) {
     EXPECT_EQ(demo->steam_reports.back().currents, std::vector<double>{expected});
 }
 
+// A pipe whose far node is broken takes no part either; the current of the whole pipe
+// behind it is still recorded on that whole pipe.
+TEST_F(NodesTest, PipeToABrokenNodeGetsNoCurrent) {
+    enum class Far { UNBUILT, DAMAGED, UPGRADING };
+    for (Far state : {Far::UNBUILT, Far::DAMAGED, Far::UPGRADING}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        auto fresh = Make_Hub_Network(demo);
+        auto centre = Place(*fresh, {10, 10});
+        auto broken = Place(*fresh, {10, 5});
+        auto far_b = Place(*fresh, {15, 10});
+        auto to_broken = Whole_Pipe(*fresh, centre, broken);
+        auto whole = Whole_Pipe(*fresh, centre, far_b);
+        switch (state) {
+            case Far::UNBUILT:
+                broken->health = 0;
+                broken->complete = broken->was_once_complete = false;
+                break;
+            case Far::DAMAGED:
+                broken->health -= 10;
+                break;
+            case Far::UPGRADING:
+                broken->Begin_Upgrade();
+                break;
+        }
+        ASSERT_TRUE(broken->Is_Broken());
+
+        centre->steam.charge = 10.0;
+        centre->Steam_Think(*fresh);
+        EXPECT_EQ(to_broken->current_n1_to_n2, 0.0);
+        EXPECT_EQ(whole->current_n1_to_n2, 10.0 / whole->resistance);
+        EXPECT_EQ(broken->steam.charge, 0.0);
+    }
+}
+
+// A steam maker whose first pipe is unfinished pushes to the City through its second: the
+// City's supply counts that current and the unfinished pipe shows none.
+TEST_F(NodesTest, CitySupplyCountsTheCurrentOnThePipeThatBroughtIt) {
+    auto maker = Place<Well_Node>(*net, {30, 25});
+    auto beyond = Place(*net, {35, 25});
+    auto unfinished = net->Add_Pipe(maker, beyond);
+    auto to_city = Whole_Pipe(*net, net->hub, maker);
+    ASSERT_EQ(maker->pipes, (std::vector<std::shared_ptr<Pipe>>{unfinished, to_city}));
+
+    maker->Steam_Think(*net);  // makes 10 x 0.1 = 1.0 and pushes it towards the empty City
+    const double i = 1.0 / to_city->resistance;
+    EXPECT_EQ(to_city->current_n1_to_n2, -i);
+    EXPECT_EQ(net->hub->Get_Steam_Supply(), i);
+    EXPECT_EQ(unfinished->current_n1_to_n2, 0.0);
+}
+
 TEST_F(NodesTest, ZeroCurrentLeavesTheRecordedFlow) {
     auto a = Place(*net, {10, 10});
     auto b = Place(*net, {15, 10});

@@ -1,6 +1,8 @@
 // The headless frame loop: the same steps in the same order as the play screen's loop.
 #include "game/driver.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "game/feedback.h"
@@ -18,7 +20,15 @@ Driver::Driver(const Driver_Options& options, Frame_Hooks* hooks)
             level_ = recorder->begin_read(options.playback_file);
         }
         if (mode_ == PlayMode::RECORD || mode_ == PlayMode::PLAYTHRU) {
-            recorder->begin_write(options.record_file, level_);
+            std::optional<std::uint32_t> seed;
+            if (options.seed) {
+                // A recording's SEED packet holds 32 bits.
+                if (*options.seed > UINT32_MAX) {
+                    throw std::invalid_argument("a recorded game's seed must fit in 32 bits");
+                }
+                seed = static_cast<std::uint32_t>(*options.seed);
+            }
+            recorder->begin_write(options.record_file, level_, seed);
         }
         recorder_ = recorder.get();
         demo_ = std::move(recorder);

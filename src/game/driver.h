@@ -22,7 +22,9 @@ struct Driver_Options {
     PlayMode mode = PlayMode::OFF;
     std::string playback_file;
     std::string record_file;
-    // Seeds the plain source of an unrecorded game; none for an unpredictable seed.
+    // Seeds the plain source of an unrecorded game, or the recording's SEED packet (then it
+    // must fit in 32 bits; std::invalid_argument otherwise); none for an unpredictable seed.
+    // A play-through's copy takes it too; playback uses the recording's own seed.
     std::optional<std::uint64_t> seed;
     // The game's test mode: a fixed backdrop (the test keys are the script's business).
     bool test_mode = false;

@@ -132,13 +132,14 @@ void Play_and_Record::Pre_Save() {
     Close_Streams();
 }
 
-void Play_and_Record::begin_write(const std::string& file, MenuCommand challenge) {
+void Play_and_Record::begin_write(const std::string& file, MenuCommand challenge,
+                                  std::optional<std::uint32_t> fixed_seed) {
     if (record) {
         const std::unique_ptr<Bzip2_Writer> old = std::move(record);
         old->Finish();
     }
     record = std::make_unique<Bzip2_Writer>(file);
-    const std::uint32_t seed = Unpredictable_Seed();
+    const std::uint32_t seed = fixed_seed ? *fixed_seed : Unpredictable_Seed();
     write_specific("GAME", GAME_LAYOUT, {Int(WRITE_HEADER_NUMBER)});
     write_specific("SEED", SEED_LAYOUT, {Int(seed), Int(static_cast<int>(challenge))});
     Reseed(seed);

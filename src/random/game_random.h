@@ -158,9 +158,12 @@ class Play_and_Record : public Game_Random {
     Play_and_Record& operator=(const Play_and_Record&) = delete;
 
     // Starts a recording: a new bzip2 file (replacing any of that name) beginning with the
-    // "GAME" and "SEED" packets; the generator is reseeded with a fresh unpredictable seed.
-    // Throws std::runtime_error when the file cannot be created.
-    void begin_write(const std::string& file, MenuCommand challenge);
+    // "GAME" and "SEED" packets; the generator is reseeded with `seed`, or with a fresh
+    // unpredictable seed when none (the game's own choice; tests and soak runs fix it so a
+    // recorded game is the same on every run). Throws std::runtime_error when the file cannot
+    // be created.
+    void begin_write(const std::string& file, MenuCommand challenge,
+                     std::optional<std::uint32_t> seed = std::nullopt);
     // Opens a recording, checks its header, seeds the generator with its seed and returns
     // its challenge. PlaybackEOF for an empty file; PlaybackError when it cannot be read or
     // does not start like a recording.

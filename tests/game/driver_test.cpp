@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
 #include "game/recording_tools.h"
 #include "seasons/season_fixtures.h"
 
@@ -16,6 +20,7 @@ TEST(Driver, TheSeasonKeyActsOnlyInARecordedGame) {
     for (PlayMode mode : {PlayMode::OFF, PlayMode::RECORD}) {
         Driver_Options options;
         options.mode = mode;
+        options.seed = 5;
         options.record_file = Scratch_File("advance.rec");
         Driver driver(options);
         driver.Run_Until_Day(2.0);
@@ -26,6 +31,33 @@ TEST(Driver, TheSeasonKeyActsOnlyInARecordedGame) {
         EXPECT_EQ(driver.Game().season, mode == PlayMode::RECORD ? Season::ALIEN : Season::QUIET);
     }
     EXPECT_TRUE(rec.Posted("SEASON ADVANCE CHEAT"));
+}
+
+TEST(Driver, AFixedSeedMakesTheSameRecordingEveryTime) {
+    Driver_Options options;
+    options.mode = PlayMode::RECORD;
+    options.level = MenuCommand::EXPERT;
+    options.seed = 0x12345678;
+    std::vector<std::vector<Packet>> recordings;
+    for (const char* name : {"fixed-seed-1.rec", "fixed-seed-2.rec"}) {
+        options.record_file = Scratch_File(name);
+        {
+            Driver driver(options);
+            driver.Run_Until_Day(3.0);
+        }
+        recordings.push_back(Read_Packets(options.record_file));
+    }
+    ASSERT_GT(recordings[0].size(), 2u);
+    ASSERT_EQ(recordings[0][1].name, "SEED");
+    // The seed packet holds the seed given, least significant byte first.
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(recordings[0][1].payload.begin(), recordings[0][1].payload.begin() + 4),
+        (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(recordings[0], recordings[1]);
+
+    // A SEED packet holds 32 bits: a larger seed is refused rather than cut short.
+    options.seed = std::uint64_t{1} << 32;
+    EXPECT_THROW(Driver{options}, std::invalid_argument);
 }
 
 TEST(Driver, RefusesUnknownSpecialActions) {

@@ -32,13 +32,15 @@ struct Game_Outcome {
     std::vector<Season> seasons;
 };
 
-// Records a game at `level` with `script` until it ends or `days` have passed.
+// Records a game at `level` with `script` until it ends or `days` have passed. The seed is
+// fixed so the game, and whatever a test expects of it, is the same on every run.
 inline Game_Outcome Record_Game(const std::string& name, MenuCommand level, Driver::Script script,
-                                double days) {
+                                double days, std::uint32_t seed) {
     Game_Outcome outcome;
     outcome.file = Scratch_File(name);
     Driver_Options options;
     options.level = level;
+    options.seed = seed;
     options.mode = PlayMode::RECORD;
     options.record_file = outcome.file;
     Driver driver(options);

@@ -2,6 +2,7 @@
 // building and destruction, every season, a lost and a won game, and a play-through copy.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "game/driver.h"
@@ -14,13 +15,22 @@ namespace {
 
 using namespace testing_support;
 
+// Each recorded game draws from a fixed seed, chosen so that its scenario happens: the busy
+// player gets to all its actions, the scripted builder keeps a Beginner game alive through
+// three seasons, cutting off the first steam maker loses an Expert game, and upgrading wins
+// a Peaceful one. A change to the game's draws may need new seeds here.
+constexpr std::uint32_t SEED_BUSY = 2;
+constexpr std::uint32_t SEED_SEASONS = 3;
+constexpr std::uint32_t SEED_LOST = 2;
+constexpr std::uint32_t SEED_WON = 1;
+
 TEST(Whole_Game, EveryLevelRecordsAndPlaysBackBitForBit) {
     for (MenuCommand level : {MenuCommand::TUTORIAL, MenuCommand::BEGINNER, MenuCommand::INTERMEDIATE,
                               MenuCommand::EXPERT, MenuCommand::PEACEFUL}) {
         SCOPED_TRACE(std::string(Name_Of(level)));
         Builder_Script builder;
         const auto recorded =
-            Record_Game("level-" + std::string(Name_Of(level)) + ".rec", level, std::ref(builder), 25.0);
+            Record_Game("level-" + std::string(Name_Of(level)) + ".rec", level, std::ref(builder), 25.0, 1);
         EXPECT_GT(builder.makers_built, 0);
         EXPECT_GT(builder.pipes_built, 0);
         const auto played = Play_Back(recorded.file);
@@ -69,7 +79,8 @@ struct Busy_Player {
 
 TEST(Whole_Game, ScriptedBuildingUpgradesAndDestructionPlayBack) {
     Busy_Player player;
-    const auto recorded = Record_Game("busy.rec", MenuCommand::INTERMEDIATE, std::ref(player), 45.0);
+    const auto recorded =
+        Record_Game("busy.rec", MenuCommand::INTERMEDIATE, std::ref(player), 45.0, SEED_BUSY);
     EXPECT_EQ(player.acted, 3);
     const auto packets = Read_Packets(recorded.file);
     auto count = [&](const std::string& name) {
@@ -95,7 +106,7 @@ TEST(Whole_Game, ThroughAlienQuakeAndStormSeasons) {
             ++advanced;
         }
     };
-    const auto recorded = Record_Game("seasons.rec", MenuCommand::BEGINNER, script, 80.0);
+    const auto recorded = Record_Game("seasons.rec", MenuCommand::BEGINNER, script, 80.0, SEED_SEASONS);
     EXPECT_TRUE(recorded.running);
     EXPECT_EQ(recorded.seasons, (std::vector<Season>{Season::START, Season::QUIET, Season::ALIEN,
                                                      Season::QUAKE, Season::STORM}));
@@ -114,7 +125,7 @@ TEST(Whole_Game, ALostGamePlaysBackToTheSameEnd) {
             d.Click(MenuCommand::DESTROY, net.node_list.front()->pos);
         }
     };
-    const auto recorded = Record_Game("lost.rec", MenuCommand::EXPERT, script, 100.0);
+    const auto recorded = Record_Game("lost.rec", MenuCommand::EXPERT, script, 100.0, SEED_LOST);
     ASSERT_FALSE(recorded.running);
     EXPECT_FALSE(recorded.won);
     const auto played = Play_Back(recorded.file);
@@ -123,7 +134,7 @@ TEST(Whole_Game, ALostGamePlaysBackToTheSameEnd) {
 
 TEST(Whole_Game, AWonGamePlaysBackToTheSameEnd) {
     Builder_Script builder(true);
-    const auto recorded = Record_Game("won.rec", MenuCommand::PEACEFUL, std::ref(builder), 2000.0);
+    const auto recorded = Record_Game("won.rec", MenuCommand::PEACEFUL, std::ref(builder), 2000.0, SEED_WON);
     ASSERT_FALSE(recorded.running);
     ASSERT_TRUE(recorded.won);
     EXPECT_EQ(recorded.history.back().tech_level, 12);
@@ -132,7 +143,7 @@ TEST(Whole_Game, AWonGamePlaysBackToTheSameEnd) {
 
 TEST(Whole_Game, APlayThroughCopiesEveryPacketButTheSeed) {
     Builder_Script builder;
-    const auto recorded = Record_Game("original.rec", MenuCommand::EXPERT, std::ref(builder), 15.0);
+    const auto recorded = Record_Game("original.rec", MenuCommand::EXPERT, std::ref(builder), 15.0, 4);
     const std::string copy = Scratch_File("copy.rec");
     const auto played = Play_Back(recorded.file, PlayMode::PLAYTHRU, copy);
     Expect_Same_Game(recorded, played);

@@ -370,6 +370,21 @@ TEST_F(NetworkTest, WorkPulseServesALevelByDistanceThenPosition) {
     EXPECT_EQ(p_south->health, 0);
 }
 
+// In a ring the last pipe is reached from both of its ends in the same level; it still
+// gets one unit, like everything else, however many points are left.
+TEST_F(NetworkTest, WorkPulseGivesEachItemOfARingOneUnit) {
+    auto south = Place(*net, {25, 30}, false);
+    auto east = Place(*net, {30, 25}, false);
+    const Pipes ring = {net->Add_Pipe(net->hub, south), net->Add_Pipe(net->hub, east),
+                        net->Add_Pipe(south, east)};
+    for (const auto& p : ring) ASSERT_TRUE(p);
+    EXPECT_EQ(net->Work_Pulse(20), 5);
+    EXPECT_EQ(south->health, 1);
+    EXPECT_EQ(east->health, 1);
+    for (const auto& p : ring) EXPECT_EQ(p->health, 1);
+    EXPECT_EQ(net->popups.size(), 5u);
+}
+
 TEST_F(NetworkTest, WorkPulseWithoutPointsRenewsTheConnections) {
     auto a = Place(*net, {30, 25});
     auto p = Whole_Pipe(*net, net->hub, a);

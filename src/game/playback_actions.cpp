@@ -143,6 +143,8 @@ Click_Outcome Player_Actions::Panel_Press(std::optional<MenuCommand> mode) {
     Click_Outcome outcome;
     if (!selection) return outcome;
     if (selection->Is_Destroyed()) {
+        // A season wrecked it: acting on it would record an action whose squares no longer
+        // hold it, which a playback cannot repeat (or repeats on whatever stands there now).
         selection.reset();
         return outcome;
     }

@@ -246,7 +246,7 @@ class WindowProgramTest : public ProgramTest {
     std::vector<std::string> Windows(pid_t pid) {
         std::vector<std::string> ids;
         std::istringstream out(Capture(
-            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
+            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
         for (std::string id; std::getline(out, id);) ids.push_back(id);
         return ids;
     }

@@ -25,7 +25,7 @@ std::shared_ptr<Pipe> Length_Five_Pipe() {
                                   std::make_shared<Node>(GridPosition{30, 25}), 5.0);
 }
 
-std::string Text(const StatTuple& line) { return std::get<std::string>(line.content); }
+using fixture::Text;
 
 TEST(MapItemsTest, DamageIsTheLevelTimesTheFactorTruncated) {
     struct Case {

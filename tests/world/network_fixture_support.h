@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/primitives.h"
@@ -104,5 +105,8 @@ std::shared_ptr<T> Place(Network& net, GridPosition square, bool finished = true
 // A pipe added through the network and made whole at once.
 std::shared_ptr<Pipe> Whole_Pipe(Network& net, const std::shared_ptr<Node>& a,
                                  const std::shared_ptr<Node>& b);
+
+// The text of an information line (one that holds text rather than a meter).
+inline std::string Text(const StatTuple& line) { return std::get<std::string>(line.content); }
 
 }  // namespace tolvane::fixture

@@ -16,7 +16,7 @@ using fixture::Place;
 using fixture::Tracing_Random;
 using fixture::Whole_Pipe;
 
-std::string Text(const StatTuple& line) { return std::get<std::string>(line.content); }
+using fixture::Text;
 
 class NodesTest : public ::testing::Test {
   protected:

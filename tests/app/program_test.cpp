@@ -242,11 +242,13 @@ class WindowProgramTest : public ProgramTest {
             GTEST_SKIP() << "the data directory has not been built";
     }
 
-    // The visible windows of process `pid` named Tolvane (the program has one).
+    // The visible windows of process `pid` or named Tolvane: xdotool matches either, which also
+    // catches a window the media library puts in place of the first. The window tests run one
+    // at a time (see tests/CMakeLists.txt), so no other run's window can be there.
     std::vector<std::string> Windows(pid_t pid) {
         std::vector<std::string> ids;
         std::istringstream out(Capture(
-            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
         for (std::string id; std::getline(out, id);) ids.push_back(id);
         return ids;
     }

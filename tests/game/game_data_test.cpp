@@ -333,7 +333,10 @@ TEST(Game_Data, TheTutorialHoldsTheQuietSeasonAndSilencesTheQuakeWarning) {
     EXPECT_EQ(g.season, Season::QUAKE);
     EXPECT_FALSE(rec.Played(Sounds::quakewarn));
     Set_Tutorial(before);
-    // Without a tutorial, every game permits every change.
+    // A new game that is not a tutorial switches the tutorial off, and then every change of
+    // season is permitted.
+    EXPECT_TRUE(Tutorial().Active());
+    Driver other(Unrecorded(MenuCommand::BEGINNER));
     EXPECT_FALSE(Tutorial().Active());
     EXPECT_TRUE(Tutorial().Permit_Season_Change());
 }

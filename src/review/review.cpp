@@ -245,7 +245,10 @@ int Next_Graph(int graph, std::optional<MenuCommand> command) {
 }
 
 void Review(const Game_Data& game_object, std::span<const Historical_Record> historian, Events& event) {
-    const Review_Summary summary = Summarise(game_object);
+    Review(Summarise(game_object), historian, event);
+}
+
+void Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event) {
     Menu menu({
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},

@@ -73,5 +73,6 @@ int Next_Graph(int graph, std::optional<MenuCommand> command);
 
 // Shows the review until the player continues or closes the window.
 void Review(const Game_Data& game_object, std::span<const Historical_Record> historian, Events& event);
+void Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event);
 
 }  // namespace tolvane

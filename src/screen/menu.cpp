@@ -74,10 +74,14 @@ Menu::Layout Menu::Draw(SurfacePosition hint) {
     int y = m;
     std::optional<int> button_height;
     int natural_width = 0;
+    // Only one header picture: a menu that lost its sound entry has two gaps before its first
+    // button, and the second must stay a plain gap.
+    bool header_drawn = false;
 
     for (const MenuItem& item : options) {
         if (!item.label) {
-            if (!button_height) {
+            if (!button_height && !header_drawn) {
+                header_drawn = true;
                 SurfaceType header = Scale_Image(Load_Image(Images::header));
                 const RectType r{Floor_Div(img.width() - header.width(), 2), y, header.width(),
                                  header.height()};

@@ -90,6 +90,12 @@ TEST_F(Menu_Test, TakesItsNaturalSizeAtLeast150WideUnlessForced) {
                   0,
                   150,
                   m + header_h + 2 * m + bh + m + 2 * m + bh + m},
+             // A sound menu without its sound entry: the second gap stays a gap.
+             Case{"two gaps before the first label",
+                  {GAP, GAP, Button(MenuCommand::QUIT, "Quit")},
+                  0,
+                  150,
+                  m + header_h + 2 * m + 2 * m + bh + m},
              Case{"nothing at all", {}, 0, 150, m},
          }) {
         SCOPED_TRACE(c.name);

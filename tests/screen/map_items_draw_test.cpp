@@ -87,6 +87,12 @@ TEST(Draw_Pipe, DotsLieOnePixelBelowTheLineSpacedByTheirPhase) {
     Draw(f.pipe, out);
     EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{55, 93, 130, 168}));
     EXPECT_TRUE(Columns_Of(out, 37, DOT).empty());
+    // A phase out of range (only a damaged save gives one) starts the dots from the first end.
+    for (int bad : {-1, 512, 1 << 30}) {
+        f.pipe.dot_drawing_offset = bad;
+        Draw(f.pipe, out);
+        EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{37, 74, 112, 149})) << bad;
+    }
 }
 
 TEST(Draw_Pipe, FrameAdvanceMovesTheDotsAlongTheFlow) {

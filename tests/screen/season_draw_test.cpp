@@ -10,7 +10,9 @@
 #include "media_support.h"
 #include "random/game_random.h"
 #include "screen/draw.h"
+#include "screen/font.h"
 #include "screen/resource.h"
+#include "screen/screen_height.h"
 #include "sprites_support.h"
 #include "world/network.h"
 
@@ -54,6 +56,22 @@ TEST_F(Season_Draw, StormFramesAreMadeAtTheDrawingSizeOfTheCall) {
     Set_Storm_Screen_Height(1080);
     ASSERT_EQ(Storm_Graphics().size(), 80u);
     for (const SurfaceType& f : Storm_Graphics()) EXPECT_EQ(f.height(), 98);
+}
+
+TEST_F(Season_Draw, TheScreenHeightNotificationRebuildsTheStormFramesWithTheOldDrawingSize) {
+    testing_media::Text_Library text;
+    Screen_Height_Scope height(768);
+    const int font_height = The_Font().screen_height;
+    const auto previous = Join_Screen_Height(Screen_Height_Slot::Storms, {});
+    Join_Storm_Screen_Height();
+    Set_Screen_Height(1080);
+    // The drawing helpers learn the new height after the storms: these frames are 768's.
+    ASSERT_EQ(Storm_Graphics().size(), 80u);
+    EXPECT_EQ(Storm_Graphics()[0].width(), 70);
+    Set_Screen_Height(1080);
+    EXPECT_EQ(Storm_Graphics()[0].width(), 98);
+    Join_Screen_Height(Screen_Height_Slot::Storms, previous);
+    The_Font().screen_height = font_height;
 }
 
 TEST_F(Season_Draw, AStormBlitsItsFrameCentredOnItsPositionAndReportsIt) {

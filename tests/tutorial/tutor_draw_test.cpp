@@ -11,7 +11,6 @@
 #include <string>
 
 #include "screen/draw.h"
-#include "screen/draw_effects.h"
 #include "screen/font.h"
 #include "screen/resource.h"
 #include "screen/screen_height.h"

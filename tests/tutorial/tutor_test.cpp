@@ -42,6 +42,7 @@ struct Off_At_End : ::testing::Test {
 };
 
 using Tutor_Engine = Off_At_End;
+using Tutor_Walk = Off_At_End;
 
 TEST_F(Tutor_Engine, TakesALessonOnlyAfterItsPredecessor) {
     Tutor_Memory memory;
@@ -502,7 +503,7 @@ struct Pupil {
 // supplied through the alien season; a change to the game's draws may need a new one.
 constexpr std::uint32_t SEED_WALK = 3;
 
-TEST_F(Off_At_End, AWholeTutorialIsFollowedRecordedAndPlayedBack) {
+TEST_F(Tutor_Walk, AWholeTutorialIsFollowedRecordedAndPlayedBack) {
     Pupil pupil;
     const auto recorded =
         Record_Game("tutorial-walk.rec", MenuCommand::TUTORIAL, std::ref(pupil), 1000.0, SEED_WALK);

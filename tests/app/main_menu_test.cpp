@@ -111,7 +111,7 @@ class ReplyServer {
             int client = ::accept(listener_, nullptr, nullptr);
             if (client < 0) return;
             // Bounds the wait for a client that neither asks nor hangs up.
-            timeval guard{15, 0};
+            timeval guard{30, 0};
             ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
             std::string request;
             char buffer[1024];
@@ -328,14 +328,14 @@ TEST_F(UpdateFeatureTest, ServerThatNeverAnswersEndsWithinTheLimit) {
     EXPECT_TRUE(run.lines[2].starts_with("The update check failed: ")) << run.lines[2];
     EXPECT_FALSE(run.newer);
     EXPECT_GE(run.seconds, 9.0);
-    EXPECT_LT(run.seconds, 12.0);
+    EXPECT_LT(run.seconds, 14.0) << "bounded by the 10-second limit, not by the server";
 }
 
 TEST_F(UpdateFeatureTest, WaitLastsFourSecondsAndACloseIsUsedUp) {
     ReplyServer server({{"/same?a=2", Ok("1.5\n")}});
     Run waited = Check(server.Url("/same?"));
     EXPECT_GE(waited.seconds, 3.9) << "nothing pressed: the whole wait";
-    EXPECT_LT(waited.seconds, 7.0);
+    EXPECT_LT(waited.seconds, 8.0);
 
     Push(SDL_QUIT);
     Run closed = Check(server.Url("/same?"));

@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -61,6 +63,17 @@ std::string Format_Number(const char* format, double a, double b) {
     char text[64];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
+}
+
+// In test mode TOLVANE_TEST_SEED fixes a recorded game's seed, so that a test knows the map
+// it will be playing on.
+std::optional<std::uint32_t> Test_Seed(bool is_testing) {
+    const char* text = std::getenv("TOLVANE_TEST_SEED");
+    if (!is_testing || !text) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
 }
 
 bool Is_Playback(PlayMode mode) { return mode == PlayMode::PLAYBACK || mode == PlayMode::PLAYTHRU; }
@@ -124,7 +137,9 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
     if (mode != PlayMode::OFF) {
         auto recorder = std::make_shared<Play_and_Record>();
         if (Is_Playback(mode)) level = recorder->begin_read(playback_file);
-        if (mode == PlayMode::RECORD || mode == PlayMode::PLAYTHRU) recorder->begin_write(record_file, level);
+        if (mode == PlayMode::RECORD || mode == PlayMode::PLAYTHRU) {
+            recorder->begin_write(record_file, level, Test_Seed(event.is_testing));
+        }
         demo = std::move(recorder);
     }
     g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());

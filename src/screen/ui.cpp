@@ -205,9 +205,11 @@ void User_Interface::Right_Mouse_Down() {
     Clear_Control_Selection();
 }
 
-void User_Interface::Make_Control_Menu(int width) {
-    control_menu = std::make_unique<Enhanced_Menu>(Control_Items(), Control_Pictures(), width);
+std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width) {
+    return std::make_unique<Enhanced_Menu>(Control_Items(), Control_Pictures(), width);
 }
+
+void User_Interface::Make_Control_Menu(int width) { control_menu = Make_Control_Panel(width); }
 
 void User_Interface::Draw_Controls(SurfaceType& output) {
     if (!control_menu) Make_Control_Menu(output.width());

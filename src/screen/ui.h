@@ -84,6 +84,9 @@ class User_Interface : public Action_Player {
     Player_Actions actions;
 };
 
+// The control panel's menu at a panel width, with nothing chosen.
+std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width);
+
 // The hash of a panel's lines, covering every field of every line.
 std::size_t Stats_Hash(const std::vector<StatTuple>& lines);
 

@@ -1,142 +1,22 @@
 // The installed program run as a child process: the crash log, a clean successful run, the
 // window size options and the settings file it leaves.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <regex>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "app/config.h"
-#include "app/primitives.h"
-#include "app_test_support.h"
-
-extern char** environ;
+#include "program_support.h"
 
 namespace tolvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Lines;
+using testing::PROGRAM;
+using testing::ProgramTest;
 using testing::Read_File;
-using testing::TempDir;
+using testing::Spawn;
+using testing::Wait;
+using testing::WindowProgramTest;
 using testing::Write_File;
-
-const fs::path PROGRAM = fs::path(TOLVANE_BINARY_DIR) / "tolvane";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// Starts `argv` with the environment changed as given (a value of none unsets the variable)
-// and its output going to `output` (or inherited when empty).
-pid_t Spawn(const std::vector<std::string>& argv,
-            const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
-            const fs::path& output = {}) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [n, v] : env) replaced = replaced || n == name;
-        if (!replaced) environment.push_back(entry);
-    }
-    for (const auto& [n, v] : env) {
-        if (v) environment.push_back(n + "=" + *v);
-    }
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& a : args) argp.push_back(a.data());
-    argp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
-    return pid;
-}
-
-// The exit status, or 128 + the signal; kills the child after `limit`.
-int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end in time";
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-// Runs a helper program and gives its standard output.
-std::string Capture(const std::vector<std::string>& argv) {
-    TempDir dir;
-    pid_t pid = Spawn(argv, {}, dir / "out");
-    Wait(pid, std::chrono::seconds(20));
-    return Read_File(dir / "out").value_or("");
-}
-
-// A home and a temporary directory of its own for each run of the program.
-class ProgramTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(PROGRAM)) << PROGRAM;
-        fs::create_directory(home / "tmp");
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> Env() const {
-        return {{"HOME", home.path().string()},
-                {"APPDATA", std::nullopt},
-                {"TMPDIR", (home / "tmp").string()},
-                {"SDL_AUDIODRIVER", "dummy"}};
-    }
-
-    pid_t Start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{PROGRAM.string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return Spawn(argv, Env(), home / "terminal.txt");
-    }
-
-    int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
-
-    fs::path Crash_Log() const { return home / "tolvane-crash-info.txt"; }
-    std::string Terminal() const { return Read_File(home / "terminal.txt").value_or(""); }
-
-    // Everything left in the temporary directory.
-    std::vector<std::string> Temporary_Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(home / "tmp"))
-            names.push_back(entry.path().filename());
-        return names;
-    }
-
-    TempDir home;
-};
 
 const std::regex STARTUP_LINE(R"(startup: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4})");
 
@@ -232,86 +112,6 @@ TEST_F(ProgramTest, UnwritableCrashLogGoesToTheTerminalInstead) {
 }
 
 // ---- Runs that open the window (need an X display and the data directory) ----------
-
-class WindowProgramTest : public ProgramTest {
-  protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
-        if (!fs::exists(PROGRAM.parent_path() / "data"))
-            GTEST_SKIP() << "the data directory has not been built";
-    }
-
-    // The visible windows of process `pid` or named Tolvane: xdotool matches either, which also
-    // catches a window the media library puts in place of the first. The window tests run one
-    // at a time (see tests/CMakeLists.txt), so no other run's window can be there.
-    std::vector<std::string> Windows(pid_t pid) {
-        std::vector<std::string> ids;
-        std::istringstream out(Capture(
-            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
-        for (std::string id; std::getline(out, id);) ids.push_back(id);
-        return ids;
-    }
-
-    // Waits until the program shows its window; gives its X id, or empty when it does not.
-    std::string Find_Window(pid_t pid) {
-        for (int i = 0; i < 300; ++i) {
-            auto ids = Windows(pid);
-            if (!ids.empty()) return ids.front();
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ADD_FAILURE() << "the program ended before its window appeared: " << Terminal()
-                              << Read_File(Crash_Log()).value_or("");
-                return {};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ADD_FAILURE() << "no window appeared";
-        return {};
-    }
-
-    // The size of the program's window, (0, 0) when it has none. Looked up afresh each time:
-    // the media library may replace a window with a new one.
-    SurfacePosition Window_Size(pid_t pid) {
-        for (const auto& id : Windows(pid)) {
-            std::string geometry = Capture({"xdotool", "getwindowgeometry", "--shell", id});
-            std::smatch w, h;
-            if (std::regex_search(geometry, w, std::regex("WIDTH=(\\d+)")) &&
-                std::regex_search(geometry, h, std::regex("HEIGHT=(\\d+)"))) {
-                return {std::stoi(w[1]), std::stoi(h[1])};
-            }
-        }
-        return {};
-    }
-
-    // Waits until the window has `size`; gives the last size seen.
-    SurfacePosition Wait_For_Size(pid_t pid, SurfacePosition size) {
-        SurfacePosition seen;
-        for (int i = 0; i < 100 && seen != size; ++i) {
-            seen = Window_Size(pid);
-            if (seen != size) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return seen;
-    }
-
-    // Resizes the program's window as a user would.
-    void Resize(pid_t pid, int width, int height) {
-        for (const auto& id : Windows(pid)) {
-            Capture({"xdotool", "windowsize", id, std::to_string(width), std::to_string(height)});
-        }
-    }
-
-    // Closes the window the way a desktop does when asked to quit the program.
-    int Close(pid_t pid) {
-        ::kill(pid, SIGTERM);
-        return Wait(pid);
-    }
-
-    std::optional<Config> Settings() {
-        auto text = Read_File(home / ".tolvane.cfg");
-        return text ? config::Decode_Settings(*text) : std::nullopt;
-    }
-};
 
 TEST_F(WindowProgramTest, NormalRunLeavesNothingBehind) {
     pid_t pid = Start({});  // with sound, on the silent audio driver

@@ -1,0 +1,265 @@
+// Whole games played in the real window through real input: recorded with the mouse and the
+// keys, then played back in the window and headless, with the checks a player would make.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL_ttf.h>
+
+#include "app/primitives.h"
+#include "game/driver.h"
+#include "game/game.h"
+#include "program_support.h"
+#include "screen/draw_effects.h"
+#include "screen/menu.h"
+#include "screen/resource.h"
+#include "screen/screen_height.h"
+#include "screen/ui.h"
+#include "world/map_items.h"
+#include "world/network.h"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Capture;
+using testing::PROGRAM;
+using testing::Read_File;
+using testing::Spawn;
+using testing::Wait;
+using testing::WindowProgramTest;
+
+constexpr std::uint32_t SEED = 4242;
+const fs::path REPLAY = fs::path(TOLVANE_BINARY_DIR) / "tolvane-replay";
+
+// A map click planned for the window: the command key to press first (none for the current
+// command) and the square to click.
+struct Step {
+    std::optional<std::string> key;
+    GridPosition square;
+};
+
+double Distance(GridPosition a, GridPosition b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool Has_Node_At(Network& net, GridPosition p) {
+    auto it = net.ground_grid.find(p);
+    return it != net.ground_grid.end() && it->second->Is_Node();
+}
+
+bool Has_Pipe(Network& net, GridPosition a, GridPosition b) {
+    return std::any_of(net.pipe_list.begin(), net.pipe_list.end(), [&](const auto& p) {
+        return (p->n1->pos == a && p->n2->pos == b) || (p->n1->pos == b && p->n2->pos == a);
+    });
+}
+
+// Plans the recorded game on the same seeded map, headless: a steam maker on a well that a
+// pipe from the City can reach, a junction joined to the City and then destroyed, and an
+// upgrade of the steam maker. Each step is tried on the driver, so the plan fits the map.
+struct Plan {
+    GridPosition city{25, 25}, well, junction;
+    std::vector<Step> steps;
+};
+
+Plan Make_Plan(const fs::path& scratch) {
+    Plan plan;
+    for (int attempt = 0;; ++attempt) {
+        Driver_Options options;
+        options.level = MenuCommand::BEGINNER;
+        options.mode = PlayMode::RECORD;
+        options.record_file = (scratch / "plan.rec").string();
+        options.seed = SEED;
+        options.test_mode = true;
+        Driver d(options);
+        Network& net = *d.Game().net;
+        std::vector<GridPosition> wells;
+        for (const auto& w : net.well_list) {
+            if (!Has_Node_At(net, w->pos)) wells.push_back(w->pos);
+        }
+        std::sort(wells.begin(), wells.end(),
+                  [&](GridPosition a, GridPosition b) { return Distance(a, plan.city) < Distance(b, plan.city); });
+        if (attempt >= static_cast<int>(wells.size())) throw std::runtime_error("no well can be joined to the City");
+        plan.well = wells[attempt];
+        d.Click(MenuCommand::BUILD_NODE, plan.well);
+        if (!Has_Node_At(net, plan.well)) continue;
+        d.Click(MenuCommand::BUILD_PIPE, plan.city);
+        d.Click(MenuCommand::BUILD_PIPE, plan.well);
+        if (!Has_Pipe(net, plan.city, plan.well)) continue;
+        // A junction three squares off the City on the side away from the well.
+        bool found = false;
+        for (GridPosition j : {GridPosition{25, 29}, GridPosition{25, 21}, GridPosition{21, 25}, GridPosition{29, 25},
+                               GridPosition{22, 22}, GridPosition{28, 28}}) {
+            if (net.ground_grid.count(j)) continue;
+            d.Click(MenuCommand::BUILD_NODE, j);
+            if (!Has_Node_At(net, j)) continue;
+            d.Click(MenuCommand::BUILD_PIPE, plan.city);
+            d.Click(MenuCommand::BUILD_PIPE, j);
+            if (Has_Pipe(net, plan.city, j)) {
+                plan.junction = j;
+                found = true;
+                break;
+            }
+            d.Click(MenuCommand::DESTROY, j);
+        }
+        if (!found) continue;
+        plan.steps = {
+            {std::nullopt, plan.city},  // select the City
+            {"n", plan.well},           // a steam maker on the well
+            {"p", plan.city},     {std::nullopt, plan.well},      // a pipe from the City to it
+            {"n", plan.junction},                                 // a junction
+            {"p", plan.city},     {std::nullopt, plan.junction},  // joined to the City
+            {"d", plan.junction},                                 // destroyed again
+            {"u", plan.well},                                     // the steam maker upgraded
+        };
+        return plan;
+    }
+}
+
+// Where a control panel button's centre lies in a 1024 x 768 window: the game's own layout
+// and control menu, made from the built data directory.
+SurfacePosition Control_Button_Centre(MenuCommand command) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(TTF_GetError());
+    Set_DATA_DIR(PROGRAM.parent_path() / "data");
+    No_Sound();
+    Initialise();
+    Set_Screen_Height(768);
+    const SurfaceType header = Scale_Image(Load_Image(Images::headersm));
+    const Game_Layout layout = Compute_Layout(1024, 768, header.width(), header.height());
+    SurfaceType panel = SurfaceType::Create(layout.controls_rect.width, layout.controls_rect.height);
+    auto menu = Make_Control_Panel(panel.width());
+    menu->Draw(panel);
+    for (const ControlRectType& button : menu->control_rects) {
+        if (button.command == command) {
+            const SurfacePosition c = button.rect.center();
+            return {layout.controls_rect.left + menu->bbox.left + c.x, layout.controls_rect.top + menu->bbox.top + c.y};
+        }
+    }
+    throw std::runtime_error("no such button");
+}
+
+class PlayTest : public WindowProgramTest {
+  protected:
+    // The centre of map square `g` in a 1024 x 768 window (15-pixel squares).
+    static SurfacePosition Centre(GridPosition g) { return {15 * g.x + 7, 15 * g.y + 7}; }
+
+    void Click(const std::string& window, SurfacePosition at) {
+        Capture({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click",
+                 "1"});
+    }
+    void Key(const std::string& window, const std::string& key) {
+        // Keys go to the window under the pointer (there is no window manager under Xvfb).
+        Capture({"xdotool", "mousemove", "--window", window, "380", "380", "key", key});
+    }
+
+    // Waits until the program's captured output holds `text`; the capture is the program's
+    // standard output, an unlinked file that /proc still reaches.
+    bool Wait_For_Output(pid_t pid, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(90)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        const fs::path capture = fs::path("/proc") / std::to_string(pid) / "fd" / "1";
+        while (std::chrono::steady_clock::now() < end) {
+            if (Read_File(capture).value_or("").find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    template <typename Condition>
+    bool Wait_Until(Condition condition, std::chrono::seconds limit = std::chrono::seconds(90)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> Seeded_Env() const {
+        auto env = Env();
+        env.push_back({"TOLVANE_TEST_SEED", std::to_string(SEED)});
+        return env;
+    }
+
+    pid_t Start_Recording(const fs::path& file) {
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--test-height", "768", "--record",
+                      file.string(), "--challenge", "beginner"},
+                     Seeded_Env(), home / "terminal.txt", home.path());
+    }
+
+    pid_t Start_Playback(const fs::path& file) {
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--test-height", "768", "--playback",
+                      file.string()},
+                     Env(), home / "terminal.txt", home.path());
+    }
+
+    int Replay_Headless(const fs::path& file) {
+        return Wait(Spawn({REPLAY.string(), file.string()}, Env(), home / "replay.txt"));
+    }
+};
+
+TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
+    const Plan plan = Make_Plan(home.path());
+    const fs::path recording = home / "played.rec";
+    pid_t pid = Start_Recording(recording);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+
+    for (const Step& step : plan.steps) {
+        if (step.key) Key(window, *step.key);
+        Click(window, Centre(step.square));
+    }
+    // The in-game menu opens and closes again with Escape.
+    Key(window, "Escape");
+    Key(window, "Escape");
+    // Fast forward while the button is held: the quiet season's 120 days pass within the limit.
+    const SurfacePosition ff = Control_Button_Centre(MenuCommand::FAST_FORWARD);
+    Capture({"xdotool", "mousemove", "--window", window, std::to_string(ff.x), std::to_string(ff.y), "mousedown",
+             "1"});
+    ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started."));
+    Capture({"xdotool", "mouseup", "1"});
+    Key(window, "F10");
+    ASSERT_TRUE(Wait_For_Output(pid, "The Quake season has started."));
+    Key(window, "F7");
+    ASSERT_TRUE(Wait_For_Output(pid, "SCREENSHOT CHEAT"));
+    bool screenshot = false;
+    for (const auto& entry : fs::directory_iterator(home / "tmp")) {
+        screenshot = screenshot || entry.path().filename().string().starts_with("sshot-");
+    }
+    EXPECT_TRUE(screenshot) << "no screenshot in tmp/";
+    Key(window, "Escape");
+    Key(window, "q");
+    EXPECT_EQ(Wait(pid), 1) << "a recorded game ends with return code 1";
+
+    // In the window: the whole recording, with a resize part-way, matches to its end.
+    fs::remove(Crash_Log());
+    pid = Start_Playback(recording);
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
+    EXPECT_FALSE(fs::exists(Crash_Log()));
+
+    EXPECT_EQ(Replay_Headless(recording), 0) << Read_File(home / "replay.txt").value_or("");
+
+    // What the player did is in the recorded game.
+    Driver_Options options;
+    options.mode = PlayMode::PLAYBACK;
+    options.playback_file = recording.string();
+    Driver d(options);
+    try {
+        d.Run(1'000'000);
+    } catch (const PlaybackEOF&) {
+    }
+    Network& net = *d.Game().net;
+    EXPECT_TRUE(Has_Node_At(net, plan.well));
+    EXPECT_TRUE(Has_Pipe(net, plan.city, plan.well));
+    EXPECT_FALSE(Has_Node_At(net, plan.junction)) << "the junction was destroyed";
+    EXPECT_EQ(d.Game().season, Season::QUAKE);
+}
+
+}  // namespace
+}  // namespace tolvane

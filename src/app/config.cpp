@@ -156,7 +156,8 @@ std::optional<Config> Decode_Settings(std::string_view text) {
 
 bool Accept(const Config& record) {
     return record.version.major == VERSION.major && record.version.minor == VERSION.minor &&
-           record.width >= MINIMUM_WIDTH && record.height >= MINIMUM_HEIGHT;
+           record.width >= MINIMUM_WIDTH && record.height >= MINIMUM_HEIGHT &&
+           record.width <= MAXIMUM_WINDOW_SIZE && record.height <= MAXIMUM_WINDOW_SIZE;
 }
 
 void Initialise(bool delete_file) {

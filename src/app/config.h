@@ -10,6 +10,9 @@
 
 namespace tolvane {
 
+// The largest window side the media library can open; a stored size above it is refused.
+inline constexpr int MAXIMUM_WINDOW_SIZE = 16384;
+
 // The settings record. A fresh record is muted and 1024 x 768.
 struct Config {
     VersionType version = VERSION;  // the version that made the record; kept when saved again
@@ -55,7 +58,7 @@ void Set_Media_Library_Version(std::string version);
 std::string Encode_Settings(const Config& record);
 std::optional<Config> Decode_Settings(std::string_view text);
 // Whether a record read from the file may replace the defaults: same major and minor
-// version as this program, and at least the minimum size.
+// version as this program, and a size from the minimum up to MAXIMUM_WINDOW_SIZE.
 bool Accept(const Config& record);
 
 // The local time as "Tue Dec 15 04:29:09 2026" (24 characters).

@@ -3,9 +3,17 @@
 #include "app/events.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "app/compatibility.h"
 #include "app/config.h"
@@ -228,8 +236,32 @@ void Events::Update_Window() {
 
 void Events::webbrowser_open(const std::string& url) {
     if (window_) SDL_MinimizeWindow(window_.get());
-    // SDL starts the desktop's opener directly, with the address as one argument: no shell.
-    SDL_OpenURL(url.c_str());
+    // The desktop's opener is started directly, with the address as one argument: no shell.
+    // It gets /dev/null for its input and output and none of the program's other
+    // descriptors, so the browser's chatter stays out of the captured output and the browser
+    // holds none of the program's files open.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    std::string program = "xdg-open";
+    std::string address = url;
+    char* argv[] = {program.data(), address.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::cout << "Unable to start xdg-open: " << std::strerror(rc) << std::endl;
+        return;
+    }
+    // The opener is collected when it ends, so that it leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 std::string Events::check_update(const std::string& url) {

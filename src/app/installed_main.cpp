@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/config.h"
 #include "app/events.h"
 #include "app/main_program.h"
+#include "app/options.h"
 
 namespace tolvane {
 
@@ -134,8 +136,10 @@ int Installed_Main(int argc, char** argv) {
     fs::path temp_dir = fs::temp_directory_path(ec);
     if (ec) temp_dir = "/tmp";
     std::string pattern = (temp_dir / "tolvane-output-XXXXXX").string();
-    capture_fd = ::mkstemp(pattern.data());
-    int original_stderr = ::dup(STDERR_FILENO);
+    // Both spare descriptors are closed on exec, so that no program started from here (the
+    // web browser) holds the capture or the terminal open.
+    capture_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    int original_stderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     if (capture_fd >= 0) {
         ::unlink(pattern.c_str());
         std::fflush(stdout);
@@ -151,6 +155,8 @@ int Installed_Main(int argc, char** argv) {
     std::fflush(stdout);
 
     int return_code = 0;
+    // A command line that cannot be read is told on the terminal too: the player typed it there.
+    std::optional<std::string> option_error;
     try {
         Events event;
         return_code = Main(data_dir, args, event);
@@ -160,6 +166,12 @@ int Installed_Main(int argc, char** argv) {
         std::fflush(stdout);
         std::printf("%s", Describe(std::current_exception()).c_str());
         std::fflush(stdout);
+        try {
+            throw;
+        } catch (const OptionError& e) {
+            option_error = e.what();
+        } catch (...) {
+        }
         return_code = 1;
     }
 
@@ -186,6 +198,10 @@ int Installed_Main(int argc, char** argv) {
             }
         }
         ::close(capture_fd);
+    }
+    if (option_error && original_stderr >= 0) {
+        std::string usage = *option_error + "\n" + OPTIONS_SUMMARY + "\n";
+        Write_All(original_stderr, usage.data(), usage.size());
     }
     if (original_stderr >= 0) ::close(original_stderr);
     return return_code;

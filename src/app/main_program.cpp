@@ -63,6 +63,16 @@ void Initialise_Media_Library() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw MediaLibraryError(std::string("Unable to start the display: ") + SDL_GetError());
     }
+    // With no display to talk to, the media library falls back to a driver that draws
+    // nowhere, and the game would run unseen for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (Invisible_Driver_Chosen(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw MediaLibraryError(
+            std::string("Unable to start the display: no display was found (the only video "
+                        "driver left was ") +
+            driver + "); set DISPLAY, or name a driver in SDL_VIDEODRIVER");
+    }
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         throw MediaLibraryError(std::string("Unable to start text rendering: ") + TTF_GetError());
     }
@@ -80,6 +90,26 @@ void Run_Title_Screen(Events& event, Frame_Clock& clock) {
 }  // namespace
 
 std::string_view Current_Step() { return current_step; }
+
+bool Invisible_Driver_Chosen(const char* driver, const char* named) {
+    if (!driver || (named && *named)) return false;
+    const std::string_view name = driver;
+    return name == "offscreen" || name == "dummy";
+}
+
+void Open_Window_With_Fallback(const std::function<void(int width, int height)>& open, Config& settings) {
+    try {
+        open(settings.width, settings.height);
+        return;
+    } catch (const WindowError& e) {
+        if (settings.width == MINIMUM_WIDTH && settings.height == MINIMUM_HEIGHT) throw;
+        std::cout << e.what() << " at " << settings.width << " x " << settings.height << "; trying "
+                  << MINIMUM_WIDTH << " x " << MINIMUM_HEIGHT << std::endl;
+    }
+    settings.width = MINIMUM_WIDTH;
+    settings.height = MINIMUM_HEIGHT;
+    open(settings.width, settings.height);
+}
 
 std::string Banner() {
     return "\n" + std::string(TITLE) + "\n" + std::string(ATTRIBUTION) + "\nVersion " + Encode(VERSION) +
@@ -145,7 +175,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     Frame_Clock clock;
 
     Step("opening the window");
-    event.Open_Window(cfg.width, cfg.height, resizable);
+    Open_Window_With_Fallback([&](int width, int height) { event.Open_Window(width, height, resizable); },
+                              cfg);
     int window_height = 0;
     SDL_GetWindowSize(event.window(), nullptr, &window_height);
     Set_Screen_Height(window_height);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/config.h"
 #include "app/events.h"
 
 namespace tolvane {
@@ -20,6 +22,15 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 // What Main was doing when it was last asked: names the operation in the crash log when an
 // error escapes.
 std::string_view Current_Step();
+
+// Opens the window with `open` at the size in `settings`; when the window system refuses
+// that size, prints why and tries the default 1024 x 768 once, which then becomes the size
+// in `settings`. A refusal at the default size (or of the second try) escapes as WindowError.
+void Open_Window_With_Fallback(const std::function<void(int width, int height)>& open, Config& settings);
+
+// Whether the media library chose a video driver that shows nothing ("offscreen" or "dummy")
+// without the user naming it in SDL_VIDEODRIVER (`named`, none when unset).
+bool Invisible_Driver_Chosen(const char* driver, const char* named);
 
 // The banner printed at the start of every run.
 std::string Banner();

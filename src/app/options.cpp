@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/config.h"
+
 namespace tolvane {
 
 namespace {
@@ -150,6 +152,8 @@ MenuCommand Challenge_Level(const Options& options) {
                       "' is not a level; choose TUTORIAL, BEGINNER, INTERMEDIATE, EXPERT or PEACEFUL");
 }
 
+static_assert(static_cast<int>(MAXIMUM_TEST_HEIGHT * EXPECTED_ASPECT_RATIO) == MAXIMUM_WINDOW_SIZE);
+
 int Test_Height(const std::string& value) {
     // Blanks around the number and a leading "+" are accepted, as people type them.
     std::string_view text = value;
@@ -162,6 +166,10 @@ int Test_Height(const std::string& value) {
         throw OptionError("The test height '" + value + "' is not an integer");
     }
     if (height < 1) throw OptionError("The test height must be at least 1, not " + value);
+    if (height > MAXIMUM_TEST_HEIGHT) {
+        throw OptionError("The test height must be at most " + std::to_string(MAXIMUM_TEST_HEIGHT) +
+                          ", not " + value);
+    }
     return height;
 }
 

@@ -42,8 +42,16 @@ PlayMode Play_Mode_Of(const Options& options);
 // Throws OptionError when it names no level.
 MenuCommand Challenge_Level(const Options& options);
 
-// The --test-height value as a window height. Throws OptionError when it is not a positive
-// integer.
+// The tallest --test-height: its window, 4/3 as wide, is as wide as a window can be.
+inline constexpr int MAXIMUM_TEST_HEIGHT = 12288;
+
+// The --test-height value as a window height. Throws OptionError when it is not an integer
+// from 1 to MAXIMUM_TEST_HEIGHT.
 int Test_Height(const std::string& value);
+
+// One line naming the seven options, shown on the terminal when the command line is refused.
+inline constexpr const char* OPTIONS_SUMMARY =
+    "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
+    "--test-height HEIGHT";
 
 }  // namespace tolvane

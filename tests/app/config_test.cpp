@@ -100,6 +100,10 @@ TEST_F(SettingsFileTest, AcceptsOnlyMatchingVersionsAndSizes) {
         {"height 700, mute ignored too", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 700)),
          defaults},
         {"width 1000", config::Encode_Settings(Record({1, 5, 0}, false, 1000, 800)), defaults},
+        {"exactly the maximum", config::Encode_Settings(Record({1, 5, 0}, false, 16384, 16384)),
+         Record({1, 5, 0}, false, 16384, 16384)},
+        {"width 100000", config::Encode_Settings(Record({1, 5, 0}, false, 100000, 900)), defaults},
+        {"height 16385", config::Encode_Settings(Record({1, 5, 0}, false, 1200, 16385)), defaults},
         {"damaged", std::string("tolvane-settings 1\nversion 1.5.0\nmute 0\n"), defaults},
         {"empty", std::string(), defaults},
     };

@@ -3,6 +3,7 @@
 #include "app/events.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -319,27 +320,41 @@ TEST_F(WindowTest, BandsArePaintedBlackWhenTheSizeChanges) {
 
 // ---- The web browser ------------------------------------------------------------------
 
-// The desktop's opener is replaced by a stand-in that notes its arguments: the address
-// must arrive as one argument, exactly as given, with nothing run by a shell.
-TEST(BrowserTest, AddressReachesTheOpenerAsOneArgument) {
+// The desktop's opener is replaced by a stand-in that notes its arguments and what its
+// descriptors lead to: the address must arrive as one argument, exactly as given, with
+// nothing run by a shell; its output must go nowhere, and none of the program's other
+// descriptors (here a file the test holds open) may reach it.
+TEST(BrowserTest, TheOpenerGetsTheAddressAndNothingElseOfTheProgram) {
     testing::TempDir dir;
     const auto note = dir / "arguments";
     const auto marker = dir / "shell-ran";
-    testing::Write_File(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" +
-                                              (dir / "partial").string() + "'\nmv '" +
-                                              (dir / "partial").string() + "' '" + note.string() + "'\n");
+    const auto spare = dir / "spare-file";
+    const std::string partial = (dir / "partial").string();
+    testing::Write_File(dir / "xdg-open",
+                        "#!/bin/sh\n"
+                        "out=$(readlink /proc/$$/fd/1)\n"
+                        "err=$(readlink /proc/$$/fd/2)\n"
+                        "all=$(for f in /proc/$$/fd/*; do readlink \"$f\"; done)\n"
+                        "echo chatter; echo more chatter >&2\n"
+                        "printf '%s\\n' \"$#\" \"$@\" \"$out\" \"$err\" \"$all\" > '" +
+                            partial + "'\nmv '" + partial + "' '" + note.string() + "'\n");
     std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
     const char* old_path = std::getenv("PATH");
     testing::EnvGuard path("PATH", dir.path().string() + ":" + (old_path ? old_path : "/usr/bin:/bin"));
+    testing::Write_File(spare, "held open");
+    const int held = ::open(spare.c_str(), O_RDONLY);  // inheritable, as a careless open leaves it
+    ASSERT_GE(held, 0);
 
     const std::string url =
         "http://127.0.0.1/tolvane?v=1.5.0;touch " + marker.string() + "&x=$(touch " + marker.string() + ")";
     Events events;  // no window: nothing to minimise
     events.webbrowser_open(url);
     for (int i = 0; i < 500 && !std::filesystem::exists(note); ++i) SDL_Delay(10);
+    ::close(held);
     auto text = testing::Read_File(note);
     ASSERT_TRUE(text) << "the opener was not started";
-    EXPECT_EQ(*text, "1\n" + url + "\n");
+    EXPECT_TRUE(text->starts_with("1\n" + url + "\n/dev/null\n/dev/null\n")) << *text;
+    EXPECT_EQ(text->find(spare.string()), std::string::npos) << *text;
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 

@@ -128,10 +128,12 @@ TEST(OptionsTest, ChallengeNamesALevelInAnyCase) {
     }
 }
 
-TEST(OptionsTest, TestHeightMustBeAPositiveInteger) {
-    const std::pair<const char*, int> good[] = {{"900", 900}, {"600", 600}, {" 768 ", 768}, {"+1000", 1000}};
+TEST(OptionsTest, TestHeightMustBeAPositiveIntegerThatAWindowCanHave) {
+    const std::pair<const char*, int> good[] = {{"900", 900},    {"600", 600}, {" 768 ", 768},
+                                                {"+1000", 1000}, {"1", 1},     {"12288", 12288}};
     for (const auto& [text, height] : good) EXPECT_EQ(Test_Height(text), height) << text;
-    for (const char* bad : {"", "abc", "900px", "9.5", "0", "-600", "1e3", "99999999999", "+-5"}) {
+    for (const char* bad : {"", "abc", "900px", "9.5", "0", "-600", "1e3", "99999999999", "+-5", "12289",
+                            "16384", "20000", "2000000000"}) {
         EXPECT_THROW(Test_Height(bad), OptionError) << "'" << bad << "'";
     }
 }

@@ -39,8 +39,15 @@ TEST_F(ProgramTest, UnknownOptionEndsThroughTheCrashLog) {
     EXPECT_EQ(lines[10], "return code: 1");
     EXPECT_TRUE(log->ends_with("return code: 1\n"));
 
-    // The terminal only learns where to look; the output itself went into the capture.
-    EXPECT_EQ(Terminal(), "Tolvane ended with an error; the details are in " + Crash_Log().string() + "\n");
+    // The terminal learns where to look, what was wrong and which options there are; the
+    // output itself went into the capture.
+    const auto terminal = Lines(Terminal());
+    ASSERT_EQ(terminal.size(), 3u) << Terminal();
+    EXPECT_EQ(terminal[0], "Tolvane ended with an error; the details are in " + Crash_Log().string());
+    EXPECT_TRUE(terminal[1].starts_with("Unknown option '--nonsense'")) << terminal[1];
+    EXPECT_EQ(terminal[2],
+              "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
+              "--test-height HEIGHT");
     EXPECT_TRUE(Temporary_Files().empty());
 }
 
@@ -86,6 +93,21 @@ TEST_F(ProgramTest, CommandLineErrorsAllEndWithReturnCodeOne) {
     EXPECT_EQ(entries, cases.size());
 }
 
+// With no display the media library would pick a driver that shows nothing; the run must
+// end instead of playing unseen.
+TEST_F(ProgramTest, NoDisplayEndsThroughTheCrashLog) {
+    auto env = Env();
+    env.push_back({"DISPLAY", std::nullopt});
+    env.push_back({"WAYLAND_DISPLAY", std::nullopt});
+    env.push_back({"SDL_VIDEODRIVER", std::nullopt});
+    pid_t pid = Spawn({PROGRAM.string(), "--no-sound"}, env, home / "terminal.txt");
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(30)), 1);
+    auto log = Read_File(Crash_Log()).value_or("");
+    EXPECT_NE(log.find("Unable to start the display"), std::string::npos) << log;
+    EXPECT_NE(log.find("raised while starting the media library"), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("return code: 1\n")) << log;
+}
+
 TEST_F(ProgramTest, CrashLogGoesToTheTemporaryDirectoryWithoutAHome) {
     pid_t pid =
         Spawn({PROGRAM.string(), "--nonsense"},
@@ -107,7 +129,11 @@ TEST_F(ProgramTest, UnwritableCrashLogGoesToTheTerminalInstead) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::regex_match(lines.at(1), STARTUP_LINE)) << Terminal();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "exception:"), lines.end()) << Terminal();
-    EXPECT_EQ(lines.back(), "return code: 1");
+    // The capture, then the refused option and the options there are.
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "return code: 1");
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("Unknown option '--nonsense'")) << Terminal();
+    EXPECT_TRUE(lines.back().starts_with("Options: --safe")) << Terminal();
     EXPECT_TRUE(Temporary_Files().empty());
 }
 
@@ -210,11 +236,37 @@ TEST_F(WindowProgramTest, RecordingRunEndsWithReturnCodeOne) {
     EXPECT_TRUE(Temporary_Files().empty());
 }
 
-TEST_F(WindowProgramTest, TestHeightThatIsNotANumberFails) {
-    EXPECT_EQ(Run({"--no-sound", "--test-height", "tall"}), 1);
-    auto log = Read_File(Crash_Log()).value_or("");
-    EXPECT_NE(log.find("The test height 'tall' is not an integer"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(home / ".tolvane.cfg")) << "a failed run saves no settings";
+TEST_F(WindowProgramTest, TestHeightThatNoWindowCanHaveFails) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tall", "The test height 'tall' is not an integer"},
+        {"20000", "The test height must be at most 12288, not 20000"},
+        {"2000000000", "The test height must be at most 12288, not 2000000000"},
+    };
+    for (const auto& [value, message] : cases) {
+        SCOPED_TRACE(value);
+        fs::remove(Crash_Log());
+        EXPECT_EQ(Run({"--no-sound", "--test-height", value}), 1);
+        auto log = Read_File(Crash_Log()).value_or("");
+        EXPECT_NE(log.find(message), std::string::npos) << log;
+        EXPECT_NE(Terminal().find(message), std::string::npos) << Terminal();
+        EXPECT_FALSE(fs::exists(home / ".tolvane.cfg")) << "a failed run saves no settings";
+    }
+}
+
+// A stored size no window can have is refused with the whole file: the window opens at the
+// default size and the defaults are saved over it.
+TEST_F(WindowProgramTest, StoredSizeNoWindowCanHaveGivesTheDefaults) {
+    Config old;
+    old.width = 100000;
+    old.height = 900;
+    Write_File(home / ".tolvane.cfg", config::Encode_Settings(old));
+    pid_t pid = Start({"--no-sound"});
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
+    EXPECT_EQ(Close(pid), 0);
+    auto settings = Settings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(*settings, Config{});
 }
 
 TEST_F(WindowProgramTest, MissingDataFileEndsThroughTheCrashLog) {

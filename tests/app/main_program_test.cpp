@@ -1,0 +1,78 @@
+// Start-up decisions of one run that need no window: the fall-back window size and the
+// refusal of video drivers that show nothing.
+#include "app/main_program.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using Size = std::pair<int, int>;
+
+TEST(OpenWindowTest, ARefusedSizeFallsBackToTheDefaultOnce) {
+    struct Case {
+        const char* what;
+        Size stored;
+        std::vector<bool> opens;  // whether each try succeeds
+        std::vector<Size> tries;
+        bool fails;
+        Size kept;
+    };
+    const Case cases[] = {
+        {"stored size opens", {1200, 900}, {true}, {{1200, 900}}, false, {1200, 900}},
+        {"stored size refused",
+         {16000, 12000},
+         {false, true},
+         {{16000, 12000}, {1024, 768}},
+         false,
+         {1024, 768}},
+        {"default refused too",
+         {16000, 12000},
+         {false, false},
+         {{16000, 12000}, {1024, 768}},
+         true,
+         {1024, 768}},
+        {"default refused: no second try", {1024, 768}, {false}, {{1024, 768}}, true, {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Config settings;
+        settings.width = c.stored.first;
+        settings.height = c.stored.second;
+        std::vector<Size> tries;
+        auto open = [&](int width, int height) {
+            tries.emplace_back(width, height);
+            if (!c.opens.at(tries.size() - 1)) throw WindowError("Unable to open the window: too large");
+        };
+        if (c.fails) {
+            EXPECT_THROW(Open_Window_With_Fallback(open, settings), WindowError);
+        } else {
+            EXPECT_NO_THROW(Open_Window_With_Fallback(open, settings));
+        }
+        EXPECT_EQ(tries, c.tries);
+        EXPECT_EQ((Size{settings.width, settings.height}), c.kept);
+    }
+}
+
+TEST(OpenWindowTest, OnlyAnInvisibleDriverThatNobodyNamedIsRefused) {
+    struct Case {
+        const char* driver;
+        const char* named;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"offscreen", nullptr, true}, {"dummy", nullptr, true},      {"offscreen", "", true},
+        {"x11", nullptr, false},      {"wayland", nullptr, false},   {"offscreen", "offscreen", false},
+        {"dummy", "dummy", false},    {"dummy", "x11,dummy", false}, {nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver ? c.driver : "(none)") + " / " + (c.named ? c.named : "(unset)"));
+        EXPECT_EQ(Invisible_Driver_Chosen(c.driver, c.named), c.refused);
+    }
+}
+
+}  // namespace
+}  // namespace tolvane

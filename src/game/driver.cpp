@@ -83,6 +83,10 @@ void Driver::Special_Key(std::string_view name) { demo_->Special_Action(name, *t
 void Driver::Special_Action(std::string_view name) {
     if (name == "ADVANCE") {
         g_->Advance_Season_Cheat();
+    } else if (name == "WIN") {
+        g_->Win_Cheat();
+    } else if (name == "LOSE") {
+        g_->Lose_Cheat();
     } else if (name == "SCREENSHOT") {
         // Headless: there is no window to capture.
         New_Mail("SCREENSHOT CHEAT");

@@ -347,16 +347,13 @@ void Game::Handle_Event(const Event& e) {
                         screen.Fill(Colour{255, 255, 255});
                         break;
                     case SDLK_F8:
-                        New_Mail("GAME END CHEAT (LOSE)");
-                        g->game_ends_at = 0.0;
-                        g->net->Lose();
+                        demo->Special_Action("LOSE", *this);
                         break;
                     case SDLK_F7:
                         demo->Special_Action("SCREENSHOT", *this);
                         break;
                     case SDLK_F6:
-                        New_Mail("GAME END CHEAT (WIN)");
-                        g->net->hub->tech_level = DIFFICULTY.CITY_MAX_TECH_LEVEL;
+                        demo->Special_Action("WIN", *this);
                         break;
                     default:
                         break;
@@ -413,6 +410,10 @@ Game_Data& Game::Restore(MenuCommand) {
 void Game::Special_Action(std::string_view name) {
     if (name == "ADVANCE") {
         g->Advance_Season_Cheat();
+    } else if (name == "WIN") {
+        g->Win_Cheat();
+    } else if (name == "LOSE") {
+        g->Lose_Cheat();
     } else if (name == "SCREENSHOT") {
         std::error_code ec;
         std::filesystem::create_directories("tmp", ec);

@@ -178,7 +178,9 @@ bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo, Ac
         historian.push_back(Analyse_Network(*this));
     }
     frame.ended_now = ended;
-    if (!paused) demo.do_user_actions(ui, game);
+    // A game that has just been won or lost reads no more of its recording: it waits in its
+    // end menu, and a playback of it ends only when the window is closed.
+    if (!paused && !ended) demo.do_user_actions(ui, game);
     return ended;
 }
 
@@ -230,6 +232,17 @@ std::vector<StatTuple> Game_Data::Default_Stats(double cur_time) const {
 void Game_Data::Advance_Season_Cheat() {
     New_Mail("SEASON ADVANCE CHEAT");
     season_ends = 0;
+}
+
+void Game_Data::Win_Cheat() {
+    New_Mail("GAME END CHEAT (WIN)");
+    net->hub->tech_level = DIFFICULTY.CITY_MAX_TECH_LEVEL;
+}
+
+void Game_Data::Lose_Cheat() {
+    New_Mail("GAME END CHEAT (LOSE)");
+    game_ends_at = 0.0;
+    net->Lose();
 }
 
 void Game_Data::Pre_Save() { net->Pre_Save(); }

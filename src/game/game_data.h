@@ -92,6 +92,11 @@ class Game_Data : public Timestamp_Source {
     std::vector<StatTuple> Default_Stats(double cur_time) const;
     // The test key's season advance: the next frame begins the next season (unless held).
     void Advance_Season_Cheat();
+    // The test keys' ends of the game, recorded like the season advance so that a played-back
+    // game ends the same way: the City upgraded to the top (won in the next frame), or all
+    // steam lost with the countdown run out (lost in the next frame).
+    void Win_Cheat();
+    void Lose_Cheat();
 
     // Around a save: the network drops its drawing state and the random source its streams;
     // after a save or restore the random source gets a fresh generator.

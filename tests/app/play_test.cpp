@@ -180,6 +180,16 @@ class PlayTest : public WindowProgramTest {
         return false;
     }
 
+    // Whether the game saved a screenshot whose name ends so.
+    bool Screenshot(const std::string& ending) const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("sshot-") && name.ends_with(ending)) return true;
+        }
+        return false;
+    }
+
     std::vector<std::pair<std::string, std::optional<std::string>>> Seeded_Env() const {
         auto env = Env();
         env.push_back({"TOLVANE_TEST_SEED", std::to_string(SEED)});
@@ -187,13 +197,13 @@ class PlayTest : public WindowProgramTest {
     }
 
     pid_t Start_Recording(const fs::path& file) {
-        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--test-height", "768", "--record",
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--record",
                       file.string(), "--challenge", "beginner"},
                      Seeded_Env(), home / "terminal.txt", home.path());
     }
 
     pid_t Start_Playback(const fs::path& file) {
-        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--test-height", "768", "--playback",
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--playback",
                       file.string()},
                      Env(), home / "terminal.txt", home.path());
     }
@@ -225,21 +235,27 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     Capture({"xdotool", "mouseup", "1"});
     Key(window, "F10");
     ASSERT_TRUE(Wait_For_Output(pid, "The Quake season has started."));
-    Key(window, "F7");
-    ASSERT_TRUE(Wait_For_Output(pid, "SCREENSHOT CHEAT"));
-    bool screenshot = false;
-    for (const auto& entry : fs::directory_iterator(home / "tmp")) {
-        screenshot = screenshot || entry.path().filename().string().starts_with("sshot-");
-    }
-    EXPECT_TRUE(screenshot) << "no screenshot in tmp/";
+    // A wider window is letterboxed to a 1200 x 900 area, which the screenshot's name tells.
+    Resize(pid, 1600, 900);
+    ASSERT_EQ(Wait_For_Size(pid, {1600, 900}), (SurfacePosition{1600, 900}));
+    ASSERT_TRUE(Wait_Until([&] {
+        Key(window, "F7");
+        return Wait_For_Output(pid, "SCREENSHOT CHEAT", std::chrono::seconds(2)) && Screenshot("-0900.png");
+    })) << "no screenshot of the 900-line area in tmp/";
     Key(window, "Escape");
     Key(window, "q");
     EXPECT_EQ(Wait(pid), 1) << "a recorded game ends with return code 1";
 
-    // In the window: the whole recording, with a resize part-way, matches to its end.
+    // In the window: the whole recording matches to its end, through the playback's own
+    // re-layouts and a resize by the player (input but closing and resizing is ignored).
     fs::remove(Crash_Log());
+    fs::remove(home / ".tolvane.cfg");
     pid = Start_Playback(recording);
-    ASSERT_FALSE(Find_Window(pid).empty());
+    const std::string playback_window = Find_Window(pid);
+    ASSERT_FALSE(playback_window.empty());
+    Key(playback_window, "n");
+    Click(playback_window, Centre({3, 3}));
+    Resize(pid, 1280, 960);
     EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
     EXPECT_FALSE(fs::exists(Crash_Log()));
 
@@ -259,6 +275,42 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     EXPECT_TRUE(Has_Pipe(net, plan.city, plan.well));
     EXPECT_FALSE(Has_Node_At(net, plan.junction)) << "the junction was destroyed";
     EXPECT_EQ(d.Game().season, Season::QUAKE);
+}
+
+TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {
+    const fs::path recording = home / "won.rec";
+    pid_t pid = Start_Recording(recording);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Click(window, Centre({25, 25}));
+    Key(window, "F6");
+    ASSERT_TRUE(Wait_For_Output(pid, "You have won the game!"));
+    Key(window, "q");  // "Exit to Main Menu" in the end menu
+    EXPECT_EQ(Wait(pid), 1);
+
+    // The played-back game is won again and waits in its end menu until the window closes.
+    fs::remove(Crash_Log());
+    pid = Start_Playback(recording);
+    ASSERT_FALSE(Find_Window(pid).empty());
+    ASSERT_TRUE(Wait_For_Output(pid, "You have won the game!"));
+    EXPECT_EQ(Close(pid), 1);
+    const std::string log = Read_File(Crash_Log()).value_or("");
+    EXPECT_NE(log.find("GAME END CHEAT (WIN)"), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("return code: 1\n")) << log;
+
+    // A damaged copy fails with the playback error that the headless replay reports too.
+    std::string bytes = Read_File(recording).value_or("");
+    ASSERT_GT(bytes.size(), 200u);
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    const fs::path damaged = home / "damaged.rec";
+    testing::Write_File(damaged, bytes);
+    EXPECT_EQ(Replay_Headless(damaged), 1);
+    const std::string reason = testing::Lines(Read_File(home / "replay.txt").value_or("")).at(0);
+    fs::remove(Crash_Log());
+    EXPECT_EQ(Wait(Start_Playback(damaged)), 1);
+    const std::string damaged_log = Read_File(Crash_Log()).value_or("");
+    EXPECT_NE(damaged_log.find("exception:"), std::string::npos) << damaged_log;
+    EXPECT_NE(damaged_log.find(reason), std::string::npos) << reason << "\n" << damaged_log;
 }
 
 }  // namespace

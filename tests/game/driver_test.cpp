@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "game/recording_tools.h"
@@ -30,6 +31,45 @@ TEST(Driver, TheSeasonKeyActsInRecordedAndUnrecordedGames) {
         EXPECT_EQ(driver.Game().season, Season::ALIEN);
     }
     EXPECT_TRUE(rec.Posted("SEASON ADVANCE CHEAT"));
+}
+
+TEST(Driver, TheEndKeysAreRecordedAndEndThePlayedBackGameTheSameWay) {
+    struct Case {
+        const char* key;
+        bool win;
+        const char* message;
+    };
+    for (const Case& c : {Case{"WIN", true, "GAME END CHEAT (WIN)"}, Case{"LOSE", false, "GAME END CHEAT (LOSE)"}}) {
+        SCOPED_TRACE(c.key);
+        Feedback_Recorder rec;
+        Driver_Options options;
+        options.mode = PlayMode::RECORD;
+        options.seed = 7;
+        options.record_file = Scratch_File(std::string("end-") + c.key + ".rec");
+        double ended_on = 0;
+        {
+            Driver driver(options);
+            driver.Run_Until_Day(1.5);
+            driver.Special_Key(c.key);
+            driver.Run(5);
+            ASSERT_FALSE(driver.Running());
+            EXPECT_EQ(driver.Game().win, c.win);
+            ended_on = driver.Game().game_time.time();
+        }
+        EXPECT_TRUE(rec.Posted(c.message));
+
+        Driver_Options playback;
+        playback.mode = PlayMode::PLAYBACK;
+        playback.playback_file = options.record_file;
+        Driver replay(playback);
+        try {
+            replay.Run(1000);
+        } catch (const PlaybackEOF&) {
+        }
+        EXPECT_FALSE(replay.Running());
+        EXPECT_EQ(replay.Game().win, c.win);
+        EXPECT_EQ(replay.Game().game_time.time(), ended_on);
+    }
 }
 
 TEST(Driver, AFixedSeedMakesTheSameRecordingEveryTime) {

@@ -95,16 +95,22 @@ inline Game_Outcome Play_Back(const std::string& file, PlayMode mode = PlayMode:
     return outcome;
 }
 
-// A game recorded and played back must agree. The playback finds the end of the recording
-// in the last recorded frame, where it looks for that frame's actions: that frame stops
-// there, before its history step.
+// A game recorded and played back must agree. A game still running finds the end of the
+// recording in the last recorded frame, where it looks for that frame's actions: that frame
+// stops there, before its history step. A game that was won or lost reads nothing after its
+// end, so its playback runs the whole last frame and has the whole history.
 inline void Expect_Same_Game(const Game_Outcome& recorded, const Game_Outcome& played) {
     EXPECT_EQ(played.running, recorded.running);
     EXPECT_EQ(played.won, recorded.won);
     EXPECT_EQ(played.seasons, recorded.seasons);
-    EXPECT_EQ(played.frames + 1, recorded.frames);
-    ASSERT_LE(played.history.size(), recorded.history.size());
-    EXPECT_GE(played.history.size() + 1, recorded.history.size());
+    if (recorded.running) {
+        EXPECT_EQ(played.frames + 1, recorded.frames);
+        ASSERT_LE(played.history.size(), recorded.history.size());
+        EXPECT_GE(played.history.size() + 1, recorded.history.size());
+    } else {
+        EXPECT_EQ(played.frames, recorded.frames);
+        ASSERT_EQ(played.history.size(), recorded.history.size());
+    }
     for (std::size_t i = 0; i < played.history.size(); ++i)
         EXPECT_EQ(played.history[i], recorded.history[i]) << i;
 }

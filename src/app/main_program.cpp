@@ -13,12 +13,17 @@
 #include "app/config.h"
 #include "app/options.h"
 #include "app/primitives.h"
+#include "app/frame_clock.h"
 #include "app/version.h"
+#include "game/game.h"
+#include "screen/mail.h"
 #include "screen/resource.h"
 #include "screen/screen_height.h"
 #include "screen/sound.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
+#include "seasons/season_draw.h"
+#include "tutorial/tutor.h"
 
 namespace tolvane {
 
@@ -66,21 +71,10 @@ void Initialise_Media_Library() {
     config::Set_Media_Library_Version("SDL " + Version_Text(linked));
 }
 
-// Shows the black window until the player closes it, keeping it letterboxed through
-// resizes. Used where no menu or game takes the window.
-void Run_Until_Closed(Events& event) {
-    SurfaceType screen = event.resurface();
-    screen.Fill(Colour{0, 0, 0});
-    event.Update_Window();
-    for (;;) {
-        Event e = event.wait();
-        if (e.type == Event_Kind::QUIT) return;
-        if (e.type == Event_Kind::WINDOW_RESIZED) {
-            screen = event.resurface();
-            screen.Fill(Colour{0, 0, 0});
-            event.Update_Window();
-        }
-    }
+// The title screen's place until it exists: one new intermediate game.
+void Run_Title_Screen(Events& event, Frame_Clock& clock) {
+    Game game(event, clock, std::nullopt, MenuCommand::INTERMEDIATE, PlayMode::OFF, "", "");
+    game.Main_Loop();
 }
 
 }  // namespace
@@ -104,6 +98,10 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 
     Step("loading the settings");
     config::Initialise(options.safe);
+
+    Step("resetting the messages");
+    Initialise_Mail();
+    Install_Mail();
 
     event.is_testing = event.is_testing || options.is_testing;
 
@@ -139,6 +137,13 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     Step("loading the data files");
     Initialise();
 
+    // The modules that follow the screen height join its notification before the window opens.
+    Join_Screen_Height(Screen_Height_Slot::Tutorial, [](int height) { tutor::Set_Screen_Height(height); });
+    Join_Storm_Screen_Height();
+
+    Step("creating the frame clock");
+    Frame_Clock clock;
+
     Step("opening the window");
     event.Open_Window(cfg.width, cfg.height, resizable);
     int window_height = 0;
@@ -154,17 +159,19 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 
     int return_code = 0;
     if (mode != PlayMode::OFF) {
-        // One-game mode. This build has no game screen to record or play back a game, so it
-        // says so and keeps the window until it is closed; the run still ends with the
-        // one-game return code.
         Step("running the one game");
         return_code = 1;
-        std::cout << "Recording and playing back games is not available in this build of " << TITLE << "."
-                  << std::endl;
-        Run_Until_Closed(event);
+        try {
+            Game game(event, clock, std::nullopt, level, mode, options.playback.value_or(""),
+                      options.record.value_or(""));
+            game.Main_Loop();
+        } catch (const PlaybackEOF&) {
+            std::cout << "End of playback" << std::endl;
+            return_code = 0;
+        }
     } else {
         Step("running the main menu");
-        Run_Until_Closed(event);
+        Run_Title_Screen(event, clock);
     }
 
     Step("saving the settings");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/feedback.h"
+#include "tutorial/tutor.h"
 
 namespace tolvane {
 
@@ -36,9 +37,11 @@ Driver::Driver(const Driver_Options& options, Frame_Hooks* hooks)
     const bool fixed_backdrop = mode_ != PlayMode::OFF || options.test_mode;
     g_ = New_Game(demo_, level_, fixed_backdrop, hooks);
     actions_ = std::make_unique<Player_Actions>(*g_->net, *demo_);
+    // As the play screen's loop does when it starts and when it ends.
+    if (level_ == MenuCommand::TUTORIAL) tutor::On();
 }
 
-Driver::~Driver() = default;
+Driver::~Driver() { tutor::Off(); }
 
 void Driver::Frame() {
     const bool menu_is_open = menu_open || !g_->game_running;

@@ -38,6 +38,7 @@ class Driver : public Special_Action_Target {
     // Sets the game up as a new game does: the random source for the mode (reading the
     // recording's level in playback and play-through), the data, the warm-up. A recording
     // that is empty or ends during the set-up raises PlaybackEOF; a damaged one PlaybackError.
+    // A tutorial game switches the tutorial on; the driver switches it off when it goes.
     explicit Driver(const Driver_Options& options, Frame_Hooks* hooks = nullptr);
     ~Driver() override;
     Driver(const Driver&) = delete;

@@ -12,7 +12,7 @@
 
 namespace tolvane {
 
-inline constexpr Colour DEFAULT_MAIL_COLOUR{255, 255, 255};
+inline constexpr Colour DEFAULT_MAIL_COLOUR{128, 128, 128};
 
 using Sound_Sink = std::function<void(Sounds)>;
 using Mail_Sink = std::function<void(const std::string& text, Colour colour)>;
@@ -29,7 +29,7 @@ class Persisting_Sound;
 // Plays looping sounds for the core. The screen layer installs one built on the mixer;
 // tests install a recorder.
 class Persisting_Sound_Backend {
-public:
+  public:
     virtual ~Persisting_Sound_Backend() = default;
     virtual void Set(Persisting_Sound& sound, double volume) = 0;
     virtual void Fade_Out(Persisting_Sound& sound) = 0;
@@ -42,7 +42,7 @@ Persisting_Sound_Backend* Set_Persisting_Sound_Backend(Persisting_Sound_Backend*
 // guns, the quake rumble, the storm). The primary sound plays first, then the secondary
 // (the primary itself when there is none) repeats while the volume stays above zero.
 class Persisting_Sound {
-public:
+  public:
     explicit Persisting_Sound(Sounds name, std::optional<Sounds> secondary = std::nullopt)
         : sobj(name), sobj2(secondary.value_or(name)) {}
 

@@ -81,7 +81,8 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
             frame.stats_back = {100, 0, 0};
         }
     } else if (p < PRESSURE_WARNING) {
-        game_ends_at.reset();
+        // The countdown keeps running in this band: only a recovery to the warning level
+        // cancels it, so a pressure hovering around the danger level cannot put it off forever.
         if (frame.flash) {
             frame.demand_colour = {255, 100, 0};
             if (!paused) frame.alarm.Set(0.3);

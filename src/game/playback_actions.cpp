@@ -170,6 +170,9 @@ void Player_Actions::Playback_Action(std::string_view name, const std::vector<st
     std::vector<std::shared_ptr<Item>> objects;
     for (std::size_t i = 0; i < values.size(); i += 2) {
         square = GridPosition{values[i], values[i + 1]};
+        if (square->x >= GRID_SIZE.x || square->y >= GRID_SIZE.y) {
+            Does_Not_Fit(name, values, "a square lies outside the map");
+        }
         auto standing = Item_At(*net, *square);
         if (standing) objects.push_back(standing);
         if (i == 0) {

@@ -1,6 +1,6 @@
 // What the game schedule and the player's actions ask of the tutorial, behind one small
-// interface. Until a tutorial is installed the game behaves as every game that is not a
-// tutorial: the tutorial is inactive, permits every change of season and examines nothing.
+// interface. Unless a test installs another, the tutorial module answers (tutorial/tutor);
+// the base class is a tutorial that is never active, for tests that only count the calls.
 #pragma once
 
 #include <memory>
@@ -28,9 +28,9 @@ class Tutorial_Hooks {
     virtual void Notify_Select(const std::shared_ptr<Item>& /*item*/) {}
 };
 
-// The module-wide tutorial: the one installed, or the inactive default.
+// The module-wide tutorial: the one installed, or the tutorial module.
 Tutorial_Hooks& Tutorial();
-// Installs a tutorial (or none, for the inactive default) and returns the one it replaces.
+// Installs a tutorial (or none, for the tutorial module) and returns the one it replaces.
 // Not owned.
 Tutorial_Hooks* Set_Tutorial(Tutorial_Hooks* tutorial);
 

@@ -99,7 +99,9 @@ void Game_Random::timestamp(const Timestamp_Source&) {}
 
 void Game_Random::do_user_actions(Action_Player&, Special_Action_Target&) {}
 
-void Game_Random::Special_Action(std::string_view, Special_Action_Target&) {}
+void Game_Random::Special_Action(std::string_view name, Special_Action_Target& game) {
+    game.Special_Action(name);
+}
 
 void Game_Random::Action(std::string_view, const std::vector<GridPosition>&) {}
 
@@ -176,6 +178,18 @@ MenuCommand Play_and_Record::Read_Header() {
     if (!challenge) {
         throw PlaybackError("When reading packet before " + Hex(Play_Position()) + ", challenge " +
                             std::to_string(challenge_value) + " names no command");
+    }
+    switch (*challenge) {
+        case MenuCommand::TUTORIAL:
+        case MenuCommand::BEGINNER:
+        case MenuCommand::INTERMEDIATE:
+        case MenuCommand::EXPERT:
+        case MenuCommand::PEACEFUL:
+            break;
+        default:
+            throw PlaybackError("When reading packet before " + Hex(Play_Position()) + ", challenge " +
+                                std::to_string(challenge_value) + " (" + std::string(Name_Of(*challenge)) +
+                                ") is not a level");
     }
     Reseed(static_cast<std::uint64_t>(Int_At(seed, 0)));
     return *challenge;

@@ -118,7 +118,7 @@ class Game_Random {
     // Recording hooks: nothing for the plain source.
     virtual void timestamp(const Timestamp_Source& g);
     virtual void do_user_actions(Action_Player& ui, Special_Action_Target& game);
-    // The plain source neither records nor performs a special action.
+    // Performs a special action (a test key) on the game; the plain source records nothing.
     virtual void Special_Action(std::string_view name, Special_Action_Target& game);
     // coordinates: a pipe's n1 then n2 position, or a building's own position; nothing for
     // an action without objects ("Unselect").

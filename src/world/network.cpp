@@ -81,6 +81,8 @@ bool Network::Add_Grid_Item(const std::shared_ptr<Item>& item, bool inhibit_effe
         return false;
     }
     const GridPosition square = item->pos;
+    // Only a damaged recording or save asks for a square off the map; the player cannot.
+    if (square.x < 0 || square.y < 0 || square.x >= GRID_SIZE.x || square.y >= GRID_SIZE.y) return false;
     for (const std::shared_ptr<Pipe>& p : pipe_grid.Get_Pipes(square)) {
         if (p->Is_Destroyed()) continue;
         if (Intersects_Node(To_Float(square), p->Line())) {
@@ -258,6 +260,7 @@ void Network::Destroy(const std::shared_ptr<Item>& item, const std::string& by) 
     if (!by.empty()) New_Mail(node->name_type + " destroyed by " + by + ".");
     node->Prepare_To_Die();
     List_Destroy(node_list, node);
+    List_Destroy(popups, std::static_pointer_cast<Building>(node));
     if (restored) {
         ground_grid[square] = restored;
     } else {
@@ -269,6 +272,7 @@ void Network::Destroy_Pipe(const std::shared_ptr<Pipe>& pipe) {
     dirty = true;
     pipe->Prepare_To_Die();
     List_Destroy(pipe_list, pipe);
+    List_Destroy(popups, std::static_pointer_cast<Building>(pipe));
     List_Destroy(pipe->n1->pipes, pipe);
     List_Destroy(pipe->n2->pipes, pipe);
 }

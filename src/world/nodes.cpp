@@ -64,12 +64,15 @@ void Node::Steam_Think(Network& net) {
     Steam_Scratch& s = Scratch();
     s.neighbours.clear();
     s.carriers.clear();
-    // A broken pipe or a broken far end takes no part; this node itself may be broken and
-    // still pushes what it holds.
+    // A broken pipe or a broken far end takes no part and carries nothing, so that no stale
+    // flow counts towards the City's supply; this node itself may be broken and still pushes
+    // what it holds.
     for (const std::shared_ptr<Pipe>& p : pipes) {
-        if (p->Is_Broken()) continue;
         Node& far = *p->Other_End(*this);
-        if (far.Is_Broken()) continue;
+        if (p->Is_Broken() || far.Is_Broken()) {
+            p->current_n1_to_n2 = 0.0;
+            continue;
+        }
         s.neighbours.push_back({&far.steam, p->resistance});
         s.carriers.push_back(p.get());
     }

@@ -15,7 +15,7 @@ namespace {
 
 using namespace testing_support;
 
-TEST(Driver, TheSeasonKeyActsOnlyInARecordedGame) {
+TEST(Driver, TheSeasonKeyActsInRecordedAndUnrecordedGames) {
     Feedback_Recorder rec;
     for (PlayMode mode : {PlayMode::OFF, PlayMode::RECORD}) {
         Driver_Options options;
@@ -27,8 +27,7 @@ TEST(Driver, TheSeasonKeyActsOnlyInARecordedGame) {
         ASSERT_EQ(driver.Game().season, Season::QUIET);
         driver.Special_Key("ADVANCE");
         driver.Frame();
-        // The plain source neither records nor performs a test key.
-        EXPECT_EQ(driver.Game().season, mode == PlayMode::RECORD ? Season::ALIEN : Season::QUIET);
+        EXPECT_EQ(driver.Game().season, Season::ALIEN);
     }
     EXPECT_TRUE(rec.Posted("SEASON ADVANCE CHEAT"));
 }

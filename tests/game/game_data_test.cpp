@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "game/difficulty.h"
 #include "game/driver.h"
 #include "game/tutorial_hooks.h"
@@ -175,20 +178,20 @@ TEST_F(Pressure, FallingBelowDangerStartsTheCountdownOnce) {
     EXPECT_EQ(frame.stats_back, (Colour{100, 0, 0}));
 }
 
-TEST_F(Pressure, RecoveringCancelsTheCountdown) {
+TEST_F(Pressure, OnlyTheWarningLevelCancelsTheCountdown) {
     At(50.5, 3.9);
     rec.Clear();
-    // Into the warning band: the countdown goes, the alarm stays armed.
-    At(52.0, 5.0, false);
-    EXPECT_FALSE(g.game_ends_at);
+    // Into the warning band: the countdown keeps running and the alarm stays armed.
+    At(52.0, 5.9, false);
+    ASSERT_TRUE(g.game_ends_at);
+    EXPECT_EQ(*g.game_ends_at, 60.5);
     EXPECT_TRUE(g.warning_given);
     EXPECT_TRUE(rec.sounds.empty());
     EXPECT_EQ(frame.stats_back, (Colour{50, 25, 0}));
-    // Falling again starts a new countdown with new messages.
+    // Falling again within the countdown starts nothing new.
     At(53.0, 3.0);
-    EXPECT_EQ(*g.game_ends_at, 63.0);
-    EXPECT_EQ(rec.mail.size(), 2u);
-    rec.Clear();
+    EXPECT_EQ(*g.game_ends_at, 60.5);
+    EXPECT_TRUE(rec.mail.empty());
     // Back to 6.0: steamres, silence, and the countdown gone.
     At(54.0, 6.0);
     EXPECT_FALSE(g.game_ends_at);
@@ -198,6 +201,38 @@ TEST_F(Pressure, RecoveringCancelsTheCountdown) {
     EXPECT_EQ(rec.loops.back().second, 0.0);
     At(55.0, 8.0);
     EXPECT_EQ(frame.demand_colour, (Colour{0, 128, 0}));
+    // Falling below danger after a recovery starts a new countdown with new messages.
+    rec.Clear();
+    At(56.0, 3.0);
+    EXPECT_EQ(*g.game_ends_at, 66.0);
+    EXPECT_EQ(rec.mail.size(), 2u);
+    EXPECT_EQ(rec.sounds, std::vector<Sounds>{Sounds::steamcrit});
+}
+
+TEST(Game_Data, APressureHoveringAroundDangerStillLosesTheGame) {
+    Feedback_Recorder rec;
+    Driver driver(Unrecorded(MenuCommand::INTERMEDIATE));
+    Game_Data& g = driver.Game();
+    std::optional<double> deadline;
+    bool low = true;
+    while (driver.Running() && g.game_time.time() < 30.0) {
+        // Below 4.0 and back to 4.1 by turns, as a pipe that keeps breaking would make it.
+        g.net->hub->steam.charge = low ? 3.9 : 4.1;
+        low = !low;
+        driver.Frame();
+        if (!deadline && g.game_ends_at) deadline = g.game_ends_at;
+    }
+    ASSERT_TRUE(deadline);
+    ASSERT_FALSE(driver.Running());
+    EXPECT_FALSE(g.win);
+    // Lost in the first frame that reached the first deadline.
+    EXPECT_GE(g.game_time.time(), *deadline);
+    EXPECT_LT(g.game_time.time() - RT_FRAME_LENGTH, *deadline);
+    int dangers = 0;
+    for (const auto& m : rec.mail) dangers += m.first == "Danger! The City needs more steam!";
+    EXPECT_EQ(dangers, 1);
+    EXPECT_EQ(std::count(rec.sounds.begin(), rec.sounds.end(), Sounds::steamcrit), 1);
+    EXPECT_TRUE(rec.Posted("The City ran out of steam."));
 }
 
 TEST(Game_Data, TheGameIsLostWhenTheCountdownRunsOut) {
@@ -262,6 +297,35 @@ TEST(Game_Data, WinAndLossInTheSameFrameCountAsALoss) {
         // The end adds one sample.
         EXPECT_EQ(g.historian.size(), samples + (c.ended ? 1 : 0));
     }
+}
+
+// The City panel's unused units (step C) are those left by the previous pulse, and the work
+// pulse adds them to the running total before it spends anything itself.
+TEST(Game_Data, TheWorkPulseAddsTheUnitsThePreviousPulseLeftUnused) {
+    Driver driver(Unrecorded(MenuCommand::INTERMEDIATE));
+    Game_Data& g = driver.Game();
+    auto node = std::make_shared<Node>(GridPosition{25, 20});
+    ASSERT_TRUE(g.net->Add_Grid_Item(node));
+    ASSERT_TRUE(g.net->Add_Pipe(g.net->hub, node));
+    g.net->hub->avail_work_units = 4;
+    const int avail = g.net->hub->Get_Avail_Work_Units();
+    ASSERT_EQ(avail, 4);
+    g.work_units_used = 1;
+    const int before = g.wu_integral;
+
+    Frame_State frame;
+    frame.cur_time = g.work_timer;
+    g.Check_Pressure(frame, false);
+    EXPECT_EQ(frame.avw, avail);
+    EXPECT_EQ(frame.wu_unused, avail - 1);
+    g.Run_Timers(frame);
+    EXPECT_EQ(g.wu_integral, before + avail - 1);
+    EXPECT_EQ(g.work_units_used, 2);  // the new pipe and the node beyond it
+
+    frame.cur_time = g.work_timer;
+    g.Check_Pressure(frame, false);
+    g.Run_Timers(frame);
+    EXPECT_EQ(g.wu_integral, before + avail - 1 + avail - 2);
 }
 
 TEST(Game_Data, SamplesTheHistoryAtTheStartThenEveryFourDays) {
@@ -333,7 +397,10 @@ TEST(Game_Data, TheTutorialHoldsTheQuietSeasonAndSilencesTheQuakeWarning) {
     EXPECT_EQ(g.season, Season::QUAKE);
     EXPECT_FALSE(rec.Played(Sounds::quakewarn));
     Set_Tutorial(before);
-    // Without a tutorial, every game permits every change.
+    // A new game that is not a tutorial switches the tutorial off, and then every change of
+    // season is permitted.
+    EXPECT_TRUE(Tutorial().Active());
+    Driver other(Unrecorded(MenuCommand::BEGINNER));
     EXPECT_FALSE(Tutorial().Active());
     EXPECT_TRUE(Tutorial().Permit_Season_Change());
 }
@@ -354,6 +421,9 @@ TEST(Game_Data, OpensWithTheLevelAndTheGoal) {
         EXPECT_EQ(rec.mail[0].first, text);
         EXPECT_EQ(rec.mail[1].first, "Win the game by upgrading your city to tech level " +
                                          std::to_string(DIFFICULTY.CITY_MAX_TECH_LEVEL) + ".");
+        // The message list's default colour.
+        EXPECT_EQ(rec.mail[0].second, (Colour{128, 128, 128}));
+        EXPECT_EQ(rec.mail[1].second, (Colour{128, 128, 128}));
     }
 }
 

@@ -87,6 +87,17 @@ TEST_F(Actions, ActionsThatDoNotFitTheMapFailThePlayback) {
         {"Select", {10}, "no whole squares", false},
         {"Select", {10, 10, 10, 20, 5, 5}, "no whole squares", false},
         {"Fly_Away", {}, "Unknown recorded action: Fly_Away ()", true},
+        {"Build_Node",
+         {200, 200},
+         "Recorded action Build_Node (200, 200) does not fit the map: a square lies outside the "
+         "map",
+         true},
+        {"Build_Node", {50, 0}, "a square lies outside the map", false},
+        {"Build_Node", {0, 50}, "a square lies outside the map", false},
+        {"Add_Pipe", {200, 200, 201, 201}, "a square lies outside the map", false},
+        {"Add_Pipe", {10, 10, 10, 60}, "a square lies outside the map", false},
+        {"Select", {255, 10}, "a square lies outside the map", false},
+        {"Destroy", {10, 10, 99, 20}, "a square lies outside the map", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + Render_Payload(c.values));

@@ -147,22 +147,23 @@ TEST(GameRandom, UnpredictableSeedsLieInTheirRange) {
     }
 }
 
-struct Refusing_Target : Special_Action_Target, Action_Player {
-    void Special_Action(std::string_view) override {
-        ADD_FAILURE() << "plain source performed a special action";
-    }
+struct Counting_Target : Special_Action_Target, Action_Player {
+    void Special_Action(std::string_view name) override { performed.emplace_back(name); }
     void Playback_Action(std::string_view, const std::vector<std::uint8_t>&) override {
         ADD_FAILURE() << "plain source replayed an action";
     }
+    std::vector<std::string> performed;
 };
 
-TEST(GameRandom, PlainHooksNeitherRecordNorPerform) {
+// The plain source records nothing and replays nothing, but a test key still acts on the game.
+TEST(GameRandom, PlainHooksRecordNothingButPerformTheSpecialAction) {
     Game_Random source(8), twin(8);
-    Refusing_Target target;
+    Counting_Target target;
     source.Special_Action("ADVANCE", target);
     source.do_user_actions(target, target);
     source.Action("Add_Pipe", {{25, 25}, {30, 22}});
     source.Steam({1.0}, 2.0, 3.0, 4.0, {5.0});
+    EXPECT_EQ(target.performed, std::vector<std::string>{"ADVANCE"});
     // None of them draws.
     EXPECT_EQ(source.random(), twin.random());
 }

@@ -443,6 +443,10 @@ TEST_F(PlayAndRecordTest, DamagedRecordingsFailWithTheirExactMessage) {
          "When reading packet before 0xe, name did not match:\nexpected name 'GAME'\nactually read 'SEED'\n"},
         {"challenge that names no command", Header_Bytes(READ_HEADER_NUMBER, 1, 999), nothing,
          "When reading packet before 0x18, challenge 999 names no command"},
+        {"challenge that is a command but no level", Header_Bytes(READ_HEADER_NUMBER, 1, 204), nothing,
+         "When reading packet before 0x18, challenge 204 (QUIT) is not a level"},
+        {"challenge that is the next command after the levels", Header_Bytes(READ_HEADER_NUMBER, 1, 221),
+         nothing, "When reading packet before 0x18, challenge 221 (FAST_FORWARD) is not a level"},
         {"wrong name", Concat({Header_Bytes(), Packet_Bytes("RANDOM", Doubles({0.5}))}),
          [](Play_and_Record& s) { s.randint(0, 5); },
          "When reading packet before 0x28, name did not match:\nexpected name 'RANDINT'\nactually read "

@@ -11,6 +11,7 @@
 namespace tolvane {
 namespace {
 
+using testing_support::Draw;
 using testing_support::Feedback_Recorder;
 using testing_support::Small_World;
 
@@ -66,10 +67,10 @@ TEST(Alien_Season, AWaveOverAnEmptyNetworkDrawsButMakesNoAliens) {
     Feedback_Recorder rec;
     Alien_Season season(world.net, 1.0);
     EXPECT_TRUE(season.target_list.empty());
-    world.demo->randints = {3, 2};
-    world.demo->randoms = {0.25};
+    // The number of aliens, the angle and the number of targets; shuffling nothing draws nothing.
+    world.demo->Queue({Draw::Randint(2, 3, 3), Draw::Random(0.25), Draw::Randint(1, 2, 2)});
     season.Per_Period();
-    EXPECT_EQ(world.demo->randint_calls, (std::vector<std::pair<int, int>>{{2, 3}, {1, 2}}));
+    EXPECT_TRUE(world.demo->draws.empty());
     EXPECT_TRUE(season.alien_list.empty());
     season.Per_Frame(FRAME);
     EXPECT_TRUE(rec.sounds.empty());
@@ -91,14 +92,13 @@ struct Alien_Wave : ::testing::Test {
     // shuffled: the length of the list the wave shuffles (by default the current list's).
     void Wave(Alien_Season& season, int aliens, int targets, int shuffled = -1) {
         const int n = shuffled >= 0 ? shuffled : static_cast<int>(season.target_list.size());
-        world.demo->randints.push_back(aliens);
-        world.demo->randoms.push_back(0.0);
-        world.demo->randints.push_back(targets);
-        for (int i = 1; i < n; ++i) world.demo->randints.push_back(0);
-        for (int i = 0; i < aliens; ++i) world.demo->randoms.push_back(0.5);
+        const int level = static_cast<int>(season.alien_tech_level);
+        world.demo->Queue(
+            {Draw::Randint(2, 2 + level, aliens), Draw::Random(0.0), Draw::Randint(1, 1 + level, targets)});
+        for (int i = 1; i < n; ++i) world.demo->Queue({Draw::Randint(0, i, 0)});
+        for (int i = 0; i < aliens; ++i) world.demo->Queue({Draw::Random(0.5)});
         season.Per_Period();
-        ASSERT_TRUE(world.demo->randints.empty());
-        ASSERT_TRUE(world.demo->randoms.empty());
+        ASSERT_TRUE(world.demo->draws.empty()) << world.demo->draws.front().Call() << " was not drawn";
     }
 };
 
@@ -177,7 +177,7 @@ struct Alien_Flight : ::testing::Test {
     Feedback_Recorder rec;
 
     Alien Make(FloatGridPosition at, std::shared_ptr<Building> item, FloatGridPosition target) {
-        world.demo->randoms.push_back(0.0);
+        world.demo->Queue({Draw::Random(0.0)});
         Alien alien(world.net);
         alien.pos = at;
         alien.targets.push_back(

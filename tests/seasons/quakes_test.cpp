@@ -12,32 +12,34 @@
 namespace tolvane {
 namespace {
 
+using testing_support::Draw;
 using testing_support::Feedback_Recorder;
 using testing_support::Scripted_Random;
 using testing_support::Small_World;
 
 TEST(Make_Quake_SF_Points, TakesItsDrawsInOrderAndRedrawsLinesThroughTheCityBlock) {
     struct Case {
-        std::vector<int> draws;
+        std::vector<Draw> draws;
         int off;
         std::array<GridPosition, 2> expected;
-        std::size_t draws_used;
     };
+    const Draw top_down = Draw::Randint(0, 1, 0), left_right = Draw::Randint(0, 1, 1);
+    const auto at = [](int x) { return Draw::Randint(0, 49, x); };
     const Case cases[] = {
         // Top to bottom, touching both diagonals only at their ends: accepted.
-        {{0, 18, 18}, 5, {{{18, -5}, {18, 55}}}, 3},
-        // Left to right.
-        {{1, 3, 7}, 2, {{{-2, 3}, {52, 7}}}, 3},
+        {{top_down, at(18), at(18)}, 5, {{{18, -5}, {18, 55}}}},
+        // Left to right: the start's row, then the finish's.
+        {{left_right, at(3), at(7)}, 2, {{{-2, 3}, {52, 7}}}},
+        // Top to bottom: the start's column, then the finish's.
+        {{top_down, at(3), at(7)}, 2, {{{3, -2}, {7, 52}}}},
         // Straight through the City: drawn again.
-        {{0, 25, 25, 1, 3, 7}, 5, {{{-5, 3}, {55, 7}}}, 6},
+        {{top_down, at(25), at(25), left_right, at(3), at(7)}, 5, {{{-5, 3}, {55, 7}}}},
     };
     for (const auto& c : cases) {
         Scripted_Random demo;
-        demo.randints.assign(c.draws.begin(), c.draws.end());
+        demo.Queue(c.draws);
         EXPECT_EQ(Make_Quake_SF_Points(demo, c.off), c.expected);
-        EXPECT_EQ(demo.randint_calls.size(), c.draws_used);
-        EXPECT_EQ(demo.randint_calls[0], (std::pair<int, int>{0, 1}));
-        EXPECT_EQ(demo.randint_calls[1], (std::pair<int, int>{0, 49}));
+        EXPECT_TRUE(demo.draws.empty());
     }
 }
 
@@ -79,17 +81,20 @@ TEST(Quiet_Season, DoesNothingForAnyNumberOfFramesAndPeriods) {
     EXPECT_EQ(world.net.node_list.size(), 2u);
     EXPECT_TRUE(rec.sounds.empty());
     EXPECT_TRUE(rec.mail.empty());
-    EXPECT_EQ(world.demo->random_calls, 0);
+    EXPECT_TRUE(world.demo->made.empty());
 }
 
-// Queues the draws of one fault line: a horizontal line at row 5, five jags and no reversal.
+// Queues the draws of one fault line: a horizontal line at row 5; five jags, each splitting
+// the first of the line's segments halfway with no offset (the split is drawn from the
+// segments there are: one, then two, and so on); the subdivision's distances, which draw
+// nothing; and no reversal.
 void Queue_Fault_Line(Scripted_Random& demo) {
-    demo.randints = {1, 5, 5};
-    for (int i = 0; i < 5; ++i) {
-        demo.randints.push_back(0);
-        demo.randoms.insert(demo.randoms.end(), {0.5, 0.5, 0.5});
+    demo.Queue({Draw::Randint(0, 1, 1), Draw::Randint(0, 49, 5), Draw::Randint(0, 49, 5)});
+    for (int segments = 1; segments <= 5; ++segments) {
+        demo.Queue(
+            {Draw::Randint(0, segments - 1, 0), Draw::Random(0.5), Draw::Random(0.5), Draw::Random(0.5)});
     }
-    demo.randints.push_back(1);
+    demo.Queue({Draw::Randint(0, 1, 1)});
 }
 
 TEST(Quake_Season, RunsItsCycleWithWarningsRumbleAndShaking) {
@@ -144,8 +149,7 @@ TEST(Quake_Season, MakesAJaggedLineWithNoSegmentLongerThanTenSquares) {
     Queue_Fault_Line(*world.demo);
     quake.Per_Period();
     ASSERT_GE(quake.fault_lines.size(), 7u);
-    EXPECT_TRUE(world.demo->randints.empty());
-    EXPECT_TRUE(world.demo->randoms.empty());
+    EXPECT_TRUE(world.demo->draws.empty());
     // The first jag lands halfway along the straight line with offsets of 0.5 x 12 - 6 = 0.
     for (std::size_t i = 0; i + 1 < quake.fault_lines.size(); ++i) {
         const auto& a = quake.fault_lines[i];
@@ -200,7 +204,7 @@ TEST_F(Quake_Damage, CutsCrossingPipesAndDamagesTheirNodesByDistance) {
     auto gh = world.net.Add_Pipe(g, h);
     ASSERT_TRUE(gh);
     // Crosses a-b, c-d (beside the vertex at x = 20) and g-h; runs beside e-f without crossing.
-    world.demo->randints = {0};
+    world.demo->Queue({Draw::Randint(0, 3, 0)});
     Quake_Season quake(world.net, 1.0);
     Quake_At(quake, {{0, 15.5}, {5, 15.5}, {20, 15.5}, {50, 15.5}});
 
@@ -227,28 +231,41 @@ TEST_F(Quake_Damage, CutsCrossingPipesAndDamagesTheirNodesByDistance) {
 TEST_F(Quake_Damage, BringsNewWellsOnlyBelowLevelTwo) {
     struct Case {
         double level;
-        std::vector<int> draws;
+        std::vector<Draw> draws;
         std::size_t wells;
         const char* message;
     };
+    // Each well: a square (the centre, where the loop starts, holds the City), then the
+    // distance of a free square from the centre.
+    const auto at = [](int x) { return Draw::Randint(0, 49, x); };
     const Case cases[] = {
-        {1.0, {0}, 0, nullptr},
-        {1.0, {1, 45, 45}, 1, "A new steam well has appeared!"},
-        {1.728, {3, 45, 45, 5, 45, 45, 5}, 3, "Some new steam wells have appeared!"},
+        {1.0, {Draw::Randint(0, 3, 0)}, 0, nullptr},
+        {1.0,
+         {Draw::Randint(0, 3, 1), at(45), at(45), Draw::Hypot(20, 20)},
+         1,
+         "A new steam well has appeared!"},
+        // The second well's first square is taken by the first well, so it draws again.
+        {1.728,
+         {Draw::Randint(0, 3, 3), at(45), at(45), Draw::Hypot(20, 20), at(45), at(45), at(5), at(45),
+          Draw::Hypot(-20, 20), at(45), at(5), Draw::Hypot(20, -20)},
+         3,
+         "Some new steam wells have appeared!"},
         {2.0736, {}, 0, nullptr},
     };
     for (const auto& c : cases) {
         Small_World fresh;
         Feedback_Recorder messages;
-        fresh.demo->randints.assign(c.draws.begin(), c.draws.end());
+        fresh.demo->Queue(c.draws);
         Quake_Season quake(fresh.net, c.level);
         Quake_At(quake, {{0, 10.5}, {50, 10.5}});
         SCOPED_TRACE(c.level);
         EXPECT_EQ(fresh.net.well_list.size(), c.wells);
-        EXPECT_TRUE(fresh.demo->randints.empty());
-        EXPECT_EQ(fresh.demo->randint_calls.empty(), c.level >= 2.0);
+        EXPECT_TRUE(fresh.demo->draws.empty());
+        EXPECT_EQ(fresh.demo->Made(Draw::Kind::RANDINT).empty(), c.level >= 2.0);
         if (c.message) {
-            EXPECT_TRUE(messages.Posted(c.message));
+            ASSERT_EQ(messages.mail.size(), 1u);
+            EXPECT_EQ(messages.mail[0].first, c.message);
+            EXPECT_EQ(messages.mail[0].second, (Colour{128, 128, 128}));
         } else {
             EXPECT_TRUE(messages.mail.empty());
         }

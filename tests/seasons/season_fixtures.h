@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,39 +18,83 @@
 
 namespace tolvane::testing_support {
 
-// Hands out the values a test queued, in order; runs dry into a failure, so a test learns
-// when the code draws more than it expects. hypot is computed, and logged.
+// One draw on the random source: its kind, its arguments and, for random and randint, the
+// value it gives.
+struct Draw {
+    enum class Kind { RANDOM, RANDINT, HYPOT };
+    Kind kind = Kind::RANDOM;
+    double value = 0;       // what random() or randint() gives
+    int a = 0, b = 0;       // randint's bounds
+    double d1 = 0, d2 = 0;  // hypot's arguments, in the order passed
+
+    static Draw Random(double x) { return {Kind::RANDOM, x}; }
+    static Draw Randint(int a, int b, int x) { return {Kind::RANDINT, static_cast<double>(x), a, b}; }
+    static Draw Hypot(double d1, double d2) { return {Kind::HYPOT, 0, 0, 0, d1, d2}; }
+
+    // The draw as a call, without its value.
+    std::string Call() const {
+        switch (kind) {
+            case Kind::RANDOM:
+                return "random()";
+            case Kind::RANDINT:
+                return "randint(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+            case Kind::HYPOT:
+                break;
+        }
+        return "hypot(" + std::to_string(d1) + ", " + std::to_string(d2) + ")";
+    }
+};
+
+// Hands out the draws a test queued, in one ordered queue: each call must be the kind of
+// draw at the front of the queue, with the same arguments, or the test fails (by an
+// exception, which unwinds the code under test). random and randint never run past the
+// queue. hypot draws nothing, so it is checked only when a hypot is at the front; anywhere
+// else (a pipe's length, an alien's flight) it is computed, and so a queued hypot that the
+// code calls too late is left over, which a test sees by checking that `draws` is empty.
+// Every call is logged in `made`.
 class Scripted_Random : public Game_Random {
   public:
     Scripted_Random() : Game_Random(1) {}
 
-    double random() override {
-        ++random_calls;
-        if (randoms.empty()) throw std::logic_error("unexpected random()");
-        const double x = randoms.front();
-        randoms.pop_front();
-        return x;
-    }
+    double random() override { return Take(Draw::Random(0)).value; }
     int randint(int a, int b) override {
-        randint_calls.push_back({a, b});
-        if (randints.empty())
-            throw std::logic_error("unexpected randint(" + std::to_string(a) + ", " + std::to_string(b) +
-                                   ")");
-        const int x = randints.front();
-        randints.pop_front();
-        if (x < a || x > b) throw std::logic_error("queued randint value out of range");
-        return x;
+        const Draw d = Take(Draw::Randint(a, b, 0));
+        if (d.value < a || d.value > b) throw std::logic_error("queued " + d.Call() + " value out of range");
+        return static_cast<int>(d.value);
     }
-    double hypot(double dy, double dx) override {
-        hypot_calls.push_back({dy, dx});
-        return Game_Random::hypot(dy, dx);
+    double hypot(double d1, double d2) override {
+        const Draw call = Draw::Hypot(d1, d2);
+        if (!draws.empty() && draws.front().kind == Draw::Kind::HYPOT)
+            Take(call);
+        else
+            made.push_back(call);
+        return Game_Random::hypot(d1, d2);
     }
 
-    std::deque<double> randoms;
-    std::deque<int> randints;
-    int random_calls = 0;
-    std::vector<std::pair<int, int>> randint_calls;
-    std::vector<std::pair<double, double>> hypot_calls;
+    void Queue(std::initializer_list<Draw> more) { draws.insert(draws.end(), more.begin(), more.end()); }
+    void Queue(const std::vector<Draw>& more) { draws.insert(draws.end(), more.begin(), more.end()); }
+    // The calls of one kind made so far.
+    std::vector<Draw> Made(Draw::Kind kind) const {
+        std::vector<Draw> of_kind;
+        for (const Draw& d : made)
+            if (d.kind == kind) of_kind.push_back(d);
+        return of_kind;
+    }
+
+    std::deque<Draw> draws;
+    std::vector<Draw> made;
+
+  private:
+    Draw Take(const Draw& call) {
+        if (draws.empty()) throw std::logic_error("unexpected " + call.Call() + ": nothing more was queued");
+        const Draw d = draws.front();
+        const bool same =
+            d.kind == call.kind && d.a == call.a && d.b == call.b && d.d1 == call.d1 && d.d2 == call.d2;
+        if (!same) throw std::logic_error("drew " + call.Call() + " where " + d.Call() + " was queued");
+        draws.pop_front();
+        made.push_back(d);
+        return d;
+    }
 };
 
 // Keeps what the core plays and posts while it lives.

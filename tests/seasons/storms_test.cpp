@@ -3,52 +3,74 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "seasons/season_fixtures.h"
 
 namespace tolvane {
 namespace {
 
+using testing_support::Draw;
 using testing_support::Feedback_Recorder;
 using testing_support::Small_World;
 
 constexpr double FRAME = 1.0 / 35;
 
+// The draws of one storm from top to bottom at x = 10: the line's direction and its two
+// ends, whether to swap them, the speed, and the distance from start to finish.
+std::vector<Draw> Storm_Draws(double speed_draw, bool swapped) {
+    return {Draw::Randint(0, 1, 0),   Draw::Randint(0, 49, 10),
+            Draw::Randint(0, 49, 10), Draw::Randint(0, 1, swapped ? 0 : 1),
+            Draw::Random(speed_draw), Draw::Hypot(0, swapped ? -60 : 60)};
+}
+
 TEST(Storm, TakesItsPathAndSpeedFromTheRandomSource) {
     struct Case {
-        std::vector<int> draws;
-        double speed_draw, level;
+        std::vector<Draw> draws;
+        double level;
         FloatGridPosition start, velocity;
         double countdown;
     };
     const Case cases[] = {
         // Top to bottom at x = 10, not swapped: 60 squares at (0.6 x 1.5 + 0.6) = 1.5 a day.
-        {{0, 10, 10, 1}, 0.6, 1.0, {10, -5}, {0, 1.5}, 40.0},
+        {Storm_Draws(0.6, false), 1.0, {10, -5}, {0, 1.5}, 40.0},
         // The same draws at level 2.0: twice as fast.
-        {{0, 10, 10, 1}, 0.6, 2.0, {10, -5}, {0, 3.0}, 20.0},
+        {Storm_Draws(0.6, false), 2.0, {10, -5}, {0, 3.0}, 20.0},
         // Swapped: starts at the finish point and heads back up.
-        {{0, 10, 10, 0}, 0.0, 1.0, {10, 55}, {0, -0.6}, 100.0},
+        {Storm_Draws(0.0, true), 1.0, {10, 55}, {0, -0.6}, 100.0},
+        // Left to right at y = 10 (the ends drawn after the direction, start then finish).
+        {{Draw::Randint(0, 1, 1), Draw::Randint(0, 49, 10), Draw::Randint(0, 49, 20), Draw::Randint(0, 1, 1),
+          Draw::Random(0.6), Draw::Hypot(60, 10)},
+         1.0,
+         {-5, 10},
+         {60 * 1.5 / std::hypot(60, 10), 10 * 1.5 / std::hypot(60, 10)},
+         std::hypot(60, 10) / 1.5},
+        // A line through the City's block is drawn again.
+        {{Draw::Randint(0, 1, 0), Draw::Randint(0, 49, 25), Draw::Randint(0, 49, 25), Draw::Randint(0, 1, 0),
+          Draw::Randint(0, 49, 10), Draw::Randint(0, 49, 10), Draw::Randint(0, 1, 1), Draw::Random(0.6),
+          Draw::Hypot(0, 60)},
+         1.0,
+         {10, -5},
+         {0, 1.5},
+         40.0},
     };
     for (const auto& c : cases) {
         Small_World world;
-        world.demo->randints.assign(c.draws.begin(), c.draws.end());
-        world.demo->randoms = {c.speed_draw};
+        world.demo->Queue(c.draws);
         Storm storm(world.net, c.level);
+        EXPECT_TRUE(world.demo->draws.empty()) << world.demo->draws.front().Call() << " was not drawn";
         EXPECT_EQ(storm.pos, c.start);
         EXPECT_DOUBLE_EQ(storm.velocity.x, c.velocity.x);
         EXPECT_DOUBLE_EQ(storm.velocity.y, c.velocity.y);
         EXPECT_DOUBLE_EQ(storm.countdown, c.countdown);
         EXPECT_EQ(storm.storm_frame, 0);
-        // The distance is drawn as hypot(dx, dy).
-        ASSERT_EQ(world.demo->hypot_calls.size(), 1u);
-        EXPECT_EQ(world.demo->hypot_calls[0].first, 0.0);
-        EXPECT_EQ(std::abs(world.demo->hypot_calls[0].second), 60.0);
     }
 }
 
 // A storm parked at a spot, not moving.
 Storm Parked_Storm(Small_World& world, FloatGridPosition at, double level = 1.0) {
-    world.demo->randints = {0, 10, 10, 1};
-    world.demo->randoms = {0.6};
+    world.demo->Queue(Storm_Draws(0.6, false));
     Storm storm(world.net, level);
     storm.pos = at;
     storm.velocity = {0, 0};
@@ -116,10 +138,7 @@ TEST(Storm_Season, AddsAStormEachPeriodAndDropsThoseOffTheMap) {
     EXPECT_TRUE(season.Get_Extra_Info().empty());
     EXPECT_FALSE(season.Is_Shaking());
 
-    auto queue_storm = [&] {
-        world.demo->randints.insert(world.demo->randints.end(), {0, 10, 10, 1});
-        world.demo->randoms.push_back(0.6);
-    };
+    auto queue_storm = [&] { world.demo->Queue(Storm_Draws(0.6, false)); };
     for (int i = 0; i < 4; ++i) {
         queue_storm();
         season.Per_Period();

@@ -5,7 +5,10 @@ namespace tolvane::fixture {
 
 Feedback_Recorder::Feedback_Recorder() {
     old_sound = Set_Sound_Sink([this](Sounds s) { sounds.push_back(s); });
-    old_mail = Set_Mail_Sink([this](const std::string& text, Colour) { mails.push_back(text); });
+    old_mail = Set_Mail_Sink([this](const std::string& text, Colour colour) {
+        mails.push_back(text);
+        mail_colours.push_back(colour);
+    });
 }
 
 Feedback_Recorder::~Feedback_Recorder() {

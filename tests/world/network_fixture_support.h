@@ -29,10 +29,13 @@ class Feedback_Recorder {
     void Clear() {
         sounds.clear();
         mails.clear();
+        mail_colours.clear();
     }
 
     std::vector<Sounds> sounds;
     std::vector<std::string> mails;
+    // The colour of each message in `mails`, in the same order.
+    std::vector<Colour> mail_colours;
 
   private:
     Sound_Sink old_sound;

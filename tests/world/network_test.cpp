@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "world/network_fixture_support.h"
@@ -213,6 +214,12 @@ TEST_F(NetworkTest, AddGridItemChecksAndRefusals) {
          false,
          {"Can't build there - pipe in the way!"},
          {Sounds::error}},
+        {"off the map", Make::NODE, {200, 200}, false, false, none, {}},
+        {"well left of the map", Make::WELL, {-1, 5}, false, false, none, {}},
+        {"one past the last column", Make::MAKER, {50, 0}, false, false, none, {}},
+        {"one past the last row", Make::NODE, {0, 50}, false, false, none, {}},
+        {"last square of the map", Make::NODE, {49, 49}, false, true, none, {}},
+        {"first square of the map", Make::NODE, {0, 0}, false, true, none, {}},
         {"beside the pipe", Make::NODE, {27, 26}, false, true, none, {}},
         {"on a well", Make::MAKER, {20, 20}, false, true, none, {}},
         {"free square", Make::WELL, {5, 5}, false, true, none, {}},
@@ -276,6 +283,10 @@ TEST_F(NetworkTest, AddPipeChecksAndRefusals) {
     auto south = Place(*net, {28, 30});
     auto beyond = Place(*net, {35, 25});
     auto far_north = Place(*net, {25, 15});
+    // A line from top to bottom crosses the first pipe and runs through `between` too.
+    auto top = Place(*net, {27, 20});
+    auto bottom = Place(*net, {27, 30});
+    Place(*net, {27, 28});
     auto dead = Place(*net, {10, 10});
     net->Destroy(dead);
 
@@ -291,6 +302,7 @@ TEST_F(NetworkTest, AddPipeChecksAndRefusals) {
         {"reverse direction", a, net->hub, "There is already a pipe there."},
         {"crossing", north, south, "That crosses an existing pipe."},
         {"through a node", net->hub, beyond, "Pipe collides with other items."},
+        {"through a node and across a pipe", top, bottom, "Pipe collides with other items."},
         {"to itself", a, a, "A pipe needs two different nodes."},
         {"from an existing end", a, north, nullptr},
         {"over a well", net->hub, far_north, nullptr},
@@ -370,6 +382,16 @@ TEST_F(NetworkTest, WorkPulseServesALevelByDistanceThenPosition) {
     EXPECT_EQ(p_south->health, 0);
 }
 
+TEST_F(NetworkTest, WorkPulseBreaksATieOnXByY) {
+    auto south = Place(*net, {25, 35});
+    auto north = Place(*net, {25, 15});
+    auto p_south = net->Add_Pipe(net->hub, south);  // midpoint (25, 30), distance 5
+    auto p_north = net->Add_Pipe(net->hub, north);  // midpoint (25, 20), distance 5
+    EXPECT_EQ(net->Work_Pulse(1), 1);
+    EXPECT_EQ(p_north->health, 1);
+    EXPECT_EQ(p_south->health, 0);
+}
+
 // In a ring the last pipe is reached from both of its ends in the same level; it still
 // gets one unit, like everything else, however many points are left.
 TEST_F(NetworkTest, WorkPulseGivesEachItemOfARingOneUnit) {
@@ -399,6 +421,39 @@ TEST_F(NetworkTest, WorkPulseWithoutPointsRenewsTheConnections) {
     a->health = 10;
     EXPECT_EQ(net->Work_Pulse(5), 0);
     EXPECT_EQ(a->health, 10);
+}
+
+TEST_F(NetworkTest, MessagesWithoutAColourOfTheirOwnAreGrey) {
+    auto a = Place(*net, {30, 25});
+    auto pipe = Whole_Pipe(*net, net->hub, a);
+    auto unfinished = Place(*net, {10, 10}, false);
+    auto maker = Place<Well_Node>(*net, {40, 40});
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"Can't build there - pipe in the way!",
+         [&] {
+             net->Add_Grid_Item(std::make_shared<Node>(GridPosition{27, 25}));
+         }},
+        {"A pipe needs two different nodes.", [&] { net->Add_Pipe(a, a); }},
+        {"Node must be operational before an upgrade can begin.", [&] { unfinished->Begin_Upgrade(); }},
+        {"Pipe cannot be upgraded further.",
+         [&] {
+             pipe->tech_level = PIPE_MAX_TECH_LEVEL;
+             pipe->Begin_Upgrade();
+         }},
+        {"City is already being upgraded.",
+         [&] {
+             net->hub->Begin_Upgrade();
+             net->hub->Begin_Upgrade();
+         }},
+        {"Steam Maker destroyed by storms.", [&] { net->Destroy(maker, "storms"); }},
+    };
+    for (const auto& [text, act] : cases) {
+        SCOPED_TRACE(text);
+        rec.Clear();
+        act();
+        ASSERT_EQ(rec.mails, std::vector<std::string>{text});
+        EXPECT_EQ(rec.mail_colours, std::vector<Colour>{(Colour{128, 128, 128})});
+    }
 }
 
 TEST_F(NetworkTest, DestroyingASteamMakerBringsItsWellBack) {
@@ -435,6 +490,8 @@ TEST_F(NetworkTest, DestroyOfEachKind) {
     ASSERT_TRUE(net->Add_Grid_Item(well));
     auto node = Place(*net, {30, 25});
     auto pipe = Whole_Pipe(*net, net->hub, node);
+    // A node never placed, on the well's square: destroying it stops after the sound.
+    auto stray = std::make_shared<Node>(GridPosition{40, 40});
     net->dirty = false;
 
     struct Case {
@@ -448,15 +505,20 @@ TEST_F(NetworkTest, DestroyOfEachKind) {
         {"the City", net->hub, "aliens", false, {}},
         {"a well", well, "quakes", false, {}},
         {"a pipe", pipe, "aliens", true, {}},
+        {"a node the square does not hold", stray, "aliens", false, {Sounds::destroy}},
         {"a node by the player", node, "", true, {Sounds::destroy}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.Clear();
+        net->dirty = false;
         net->Destroy(c.item, c.by);
         EXPECT_EQ(c.item->Is_Destroyed(), c.destroyed);
         EXPECT_TRUE(rec.mails.empty());
         EXPECT_EQ(rec.sounds, c.sounds);
+        if (c.item == stray) {
+            EXPECT_FALSE(net->dirty);
+        }
     }
     EXPECT_TRUE(net->dirty);
     EXPECT_EQ(net->node_list, (std::vector<std::shared_ptr<Node>>{net->hub}));
@@ -485,6 +547,19 @@ TEST_F(NetworkTest, PopupsExpireAfterFortyPulses) {
     EXPECT_EQ(net->popups.size(), 1u);
     net->Expire_Popups();
     EXPECT_TRUE(net->popups.empty());
+
+    // A destroyed building leaves the list at once, with the pipes that went with it.
+    auto other = Place(*net, {35, 25});
+    auto pipe = Whole_Pipe(*net, node, other);
+    auto lone = Whole_Pipe(*net, net->hub, Place(*net, {25, 30}));
+    net->Popup(node);
+    net->Popup(pipe);
+    net->Popup(other);
+    net->Popup(lone);
+    net->Destroy(node);
+    EXPECT_EQ(net->popups, (std::vector<std::shared_ptr<Building>>{other, lone}));
+    net->Destroy(lone);
+    EXPECT_EQ(net->popups, (std::vector<std::shared_ptr<Building>>{other}));
 }
 
 TEST_F(NetworkTest, GetPipeTurnsThroughTheLivePipesOfASquare) {

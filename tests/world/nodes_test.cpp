@@ -76,7 +76,9 @@ TEST_F(NodesTest, EachCurrentIsRecordedOnThePipeThatCarriedIt) {
     auto unfinished = net->Add_Pipe(centre, far_a);
     auto whole = Whole_Pipe(*net, centre, far_b);
     ASSERT_EQ(centre->pipes, (std::vector<std::shared_ptr<Pipe>>{unfinished, whole}));
-    whole->current_n1_to_n2 = 0.75;  // stale flow from an earlier step
+    // Stale flows from an earlier step: the broken pipe's goes, the whole pipe's is replaced.
+    unfinished->current_n1_to_n2 = 0.5;
+    whole->current_n1_to_n2 = 0.75;
 
     centre->steam.charge = 10.0;
     centre->Steam_Think(*net);
@@ -117,6 +119,7 @@ TEST_F(NodesTest, PipeToABrokenNodeGetsNoCurrent) {
                 break;
         }
         ASSERT_TRUE(broken->Is_Broken());
+        to_broken->current_n1_to_n2 = 3.0;  // what it carried while the node was whole
 
         centre->steam.charge = 10.0;
         centre->Steam_Think(*fresh);
@@ -140,6 +143,16 @@ TEST_F(NodesTest, CitySupplyCountsTheCurrentOnThePipeThatBroughtIt) {
     EXPECT_EQ(to_city->current_n1_to_n2, -i);
     EXPECT_EQ(net->hub->Get_Steam_Supply(), i);
     EXPECT_EQ(unfinished->current_n1_to_n2, 0.0);
+
+    // Once the pipe to the City is damaged the City counts no supply from it, whichever end
+    // takes its steam step.
+    to_city->health -= 1;
+    net->hub->Steam_Think(*net);
+    EXPECT_EQ(to_city->current_n1_to_n2, 0.0);
+    EXPECT_EQ(net->hub->Get_Steam_Supply(), 0.0);
+    to_city->current_n1_to_n2 = -i;
+    maker->Steam_Think(*net);
+    EXPECT_EQ(to_city->current_n1_to_n2, 0.0);
 }
 
 TEST_F(NodesTest, ZeroCurrentLeavesTheRecordedFlow) {

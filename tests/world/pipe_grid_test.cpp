@@ -93,9 +93,30 @@ TEST(PipeGridTest, StormPathsEnterSquaresWithTheirCounts) {
     const Case cases[] = {
         {{0, 0}, {3, 0}, {{0, 0}, {0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 0}, {3, 0}, {3, 0}}},
         {{0, 0}, {1, 1}, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {1, 1}}},
+        // Ending on the last row or column, a diagonal pipe has an entry one square off the map.
+        {{48, 48}, {49, 49}, {{48, 48}, {48, 49}, {49, 49}, {49, 50}, {49, 49}}},
+        {{43, 40},
+         {49, 47},
+         {{43, 40},
+          {44, 40},
+          {44, 41},
+          {45, 41},
+          {45, 42},
+          {45, 42},
+          {46, 43},
+          {46, 43},
+          {47, 44},
+          {47, 44},
+          {48, 45},
+          {48, 45},
+          {48, 46},
+          {49, 46},
+          {49, 47},
+          {50, 47},
+          {49, 47}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.b.x));
+        SCOPED_TRACE(::testing::PrintToString(c.a.x) + "," + ::testing::PrintToString(c.b.x));
         Storm_Pipe_Grid grid;
         EXPECT_EQ(grid.Get_Path(c.a, c.b), c.path);
         auto p = Pipe_Between(c.a, c.b);

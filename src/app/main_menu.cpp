@@ -1,0 +1,138 @@
+// The title screen's commands that leave the menu for a moment: the manual and the update check.
+#include "app/main_menu.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <system_error>
+#include <tuple>
+
+#include "app/version.h"
+#include "screen/font.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr int LINE_FONT_SIZE = 24;
+constexpr int WAIT_MS = 4000;
+constexpr int WAIT_STEP_MS = 40;
+
+// One line antialiased in `colour`; an empty line is an empty surface one line high.
+SurfaceType Render_Line(TTF_Font* font, const std::string& text, Colour colour) {
+    SDL_Surface* raw = nullptr;
+    if (!text.empty()) {
+        SDL_Color c{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g), static_cast<Uint8>(colour.b),
+                    255};
+        raw = TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    }
+    if (!raw) raw = SDL_CreateRGBSurfaceWithFormat(0, 0, TTF_FontHeight(font), 32, SDL_PIXELFORMAT_ARGB8888);
+    return SurfaceType::Adopt(raw);
+}
+
+// Draws `menu_image` and the lines over it, white on a black shadow, from the screen's
+// vertical centre downwards, and presents the window. Each line is printed as well.
+void Show_Lines(const SurfaceType& menu_image, Events& event, const std::vector<std::string>& lines) {
+    SurfaceType screen = event.resurface();
+    screen.Blit(menu_image, {0, 0});
+    TTF_Font* font = Get_Font(LINE_FONT_SIZE);
+    int y = screen.height() / 2;
+    bool first = true;
+    for (const auto& line : lines) {
+        std::cout << line << '\n';
+        SurfaceType white = Render_Line(font, line, Colour{255, 255, 255});
+        SurfaceType black = Render_Line(font, line, Colour{0, 0, 0});
+        // The first line is centred on the screen's middle; the others follow below it.
+        if (first) y -= white.height() / 2;
+        first = false;
+        int x = (screen.width() - white.width()) / 2;
+        screen.Blit(black, {x, y});
+        screen.Blit(white, {x + 2, y - 2});
+        y += white.height();
+    }
+    std::cout << std::flush;
+    event.Update_Window();
+}
+
+// Waits up to WAIT_MS for a key, a mouse button or a close; the event that ends the wait is
+// used up, so a close here does not reach the title screen.
+void Wait_For_Input(Events& event) {
+    for (int left = WAIT_MS; left > 0; left -= WAIT_STEP_MS) {
+        for (Event e = event.poll(); e.type != Event_Kind::EMPTY; e = event.poll()) {
+            if (e.type == Event_Kind::KEY_DOWN || e.type == Event_Kind::MOUSE_BUTTON_DOWN ||
+                e.type == Event_Kind::QUIT) {
+                return;
+            }
+        }
+        SDL_Delay(WAIT_STEP_MS);
+    }
+}
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+Update_Verdict Update_Error(std::string text) { return {{"Connection error:", std::move(text)}, false}; }
+
+Update_Verdict Judge_Update_Reply(std::string_view reply) {
+    // The reply's line end, if any, counts towards its length. Control characters before it
+    // (a binary reply) make it no version either.
+    std::string_view text = reply;
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    bool well_formed = printable && reply.size() >= 2 && reply.size() <= 10 &&
+                       std::isdigit(static_cast<unsigned char>(reply.front())) &&
+                       reply.find('.', 1) != std::string_view::npos;
+    if (!well_formed) return Update_Error("Version data not found.");
+
+    VersionType newer = Decode(reply);
+    const std::string new_text = Encode(newer);
+    const std::string old_text = Encode(VERSION);
+    auto triple = [](const VersionType& v) { return std::tuple(v.major, v.minor, v.increment); };
+    if (triple(newer) == triple(VERSION)) {
+        return {{"Your software is up to date!", "Thankyou for using the update feature."}, false};
+    }
+    if (triple(newer) > triple(VERSION)) {
+        return {{"New version " + new_text + " is available!", "Opening website..."}, true};
+    }
+    return {{"Your software is very up to date (beta?)",
+             "'New' version is " + new_text + ": your version is " + old_text},
+            false};
+}
+
+bool Update_Feature(const SurfaceType& menu_image, Events& event) {
+    Show_Lines(menu_image, event, {"Connecting to Website..."});
+    Update_Verdict verdict;
+    try {
+        verdict = Judge_Update_Reply(event.check_update(CGISCRIPT() + "a=2"));
+    } catch (const UpdateCheckError& e) {
+        verdict = Update_Error(e.what());
+    }
+    Show_Lines(menu_image, event, verdict.lines);
+    Wait_For_Input(event);
+    return verdict.newer;
+}
+
+void Check_For_Updates(const SurfaceType& menu_image, Events& event) {
+    if (Update_Feature(menu_image, event)) event.webbrowser_open(CGISCRIPT() + "v=" + Encode(VERSION));
+}
+
+std::string Manual_Address(const std::filesystem::path& installed) {
+    if (Exists(installed)) return "file://" + installed.string();
+    std::error_code ec;
+    std::filesystem::path local = std::filesystem::current_path(ec) / "manual.pdf";
+    if (!ec && Exists(local)) return "file://" + local.string();
+    return MANUAL_URL();
+}
+
+void View_Manual(Events& event, const std::filesystem::path& installed) {
+    event.webbrowser_open(Manual_Address(installed));
+}
+
+}  // namespace tolvane

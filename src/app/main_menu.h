@@ -1,0 +1,45 @@
+// The title screen's own commands: opening the manual and checking the web for a newer version.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/events.h"
+#include "app/primitives.h"
+#include "screen/surface.h"
+
+namespace tolvane {
+
+// What an update check has to say: the lines to show, and whether a newer version is out.
+struct Update_Verdict {
+    std::vector<std::string> lines;
+    bool newer = false;
+    bool operator==(const Update_Verdict&) const = default;
+};
+
+// Judges the update endpoint's reply against VERSION. A reply of the wrong form gives the
+// connection error "Version data not found.".
+Update_Verdict Judge_Update_Reply(std::string_view reply);
+
+// The lines shown when the check fails: "Connection error:" and the failure's text.
+Update_Verdict Update_Error(std::string text);
+
+// Runs the update check over the title picture `menu_image`: shows "Connecting to Website...",
+// asks the endpoint, shows the verdict and waits up to 4 seconds for a key, a button or a
+// close (which is used up, so it does not end the program). Every shown line is also printed.
+// True when a newer version is available.
+bool Update_Feature(const SurfaceType& menu_image, Events& event);
+
+// Update_Feature, then the newer version's web page when there is one.
+void Check_For_Updates(const SurfaceType& menu_image, Events& event);
+
+// The address "View Manual" opens: the installed manual when `installed` exists, else
+// manual.pdf in the working directory when that exists, else MANUAL_URL().
+std::string Manual_Address(const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
+
+// Opens Manual_Address(installed) in the desktop's viewer.
+void View_Manual(Events& event, const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
+
+}  // namespace tolvane

@@ -1,0 +1,418 @@
+// The game screen: layout, the frame loop in its fixed order, input dispatch, the in-game and
+// end menus, the slot menus, the test keys and the hand-off to the review.
+#include "game/game.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/compatibility.h"
+#include "app/config.h"
+#include "game/difficulty.h"
+#include "review/review.h"
+#include "screen/draw.h"
+#include "screen/draw_effects.h"
+#include "screen/draw_obj.h"
+#include "screen/grid.h"
+#include "screen/mail.h"
+#include "screen/menu.h"
+#include "screen/resource.h"
+#include "screen/stats.h"
+#include "screen/ui.h"
+#include "tutorial/tutor.h"
+#include "tutorial/tutor_draw.h"
+#include "world/map_items.h"
+#include "world/network.h"
+
+namespace tolvane {
+
+namespace {
+
+// The screen's side of each frame's steps: the message list and the sprite animation.
+class Screen_Frame_Hooks : public Frame_Hooks {
+  public:
+    void Set_Day(int day) override { Set_Mail_Day(day); }
+    void Expire_Messages() override { tolvane::Expire_Messages(); }
+    void Initialise_Messages() override { Initialise_Mail(); }
+    void Next_Frame() override { tolvane::Next_Frame(); }
+};
+
+Screen_Frame_Hooks& Hooks() {
+    static Screen_Frame_Hooks hooks;
+    return hooks;
+}
+
+// "Wed Jun 30 21:49:08 1993", without the line end.
+[[maybe_unused]] std::string Local_Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
+    return text;
+}
+
+std::string Format_Number(const char* format, double a, double b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+bool Is_Playback(PlayMode mode) { return mode == PlayMode::PLAYBACK || mode == PlayMode::PLAYTHRU; }
+
+}  // namespace
+
+Game_Layout Compute_Layout(int width, int height, int picture_w, int picture_h) {
+    Game_Layout l;
+    const double sc = height / 600.0;
+    l.menu_margin = height;
+    l.menu_width = std::max(width - height, 100);
+    l.margin = static_cast<int>(sc * 10);
+    const int x1 = l.menu_margin + l.margin;
+    const int w1 = l.menu_width - 2 * l.margin;
+    l.game_screen_rect = {0, 0, height, height};
+    const int pw = picture_w + l.margin, ph = picture_h + l.margin;
+    const int centre = x1 + w1 / 2;
+    l.picture_rect = {centre - static_cast<int>(std::floor(pw / 2.0)), l.margin, pw, ph};
+    l.stats_rect = {x1, l.picture_rect.bottom() + l.margin, w1, static_cast<int>(sc * 120)};
+    l.global_stats_rect = {x1, l.stats_rect.bottom() + l.margin, w1, static_cast<int>(sc * 110)};
+    const int controls_top = l.global_stats_rect.bottom() + l.margin;
+    l.controls_rect = {x1, controls_top, w1, height - (l.margin + controls_top)};
+    const int s = height / 50;
+    l.backdrop_side = static_cast<int>((799.0 / 15.0) * s + s / 2);
+    return l;
+}
+
+std::vector<MenuItem> In_Game_Menu_Items(bool tutorial) {
+    std::vector<MenuItem> items{{std::nullopt, std::nullopt, {}}, TOGGLE_SOUND, {std::nullopt, std::nullopt, {}}};
+    if (!tutorial) {
+        items.push_back({MenuCommand::SAVE, "Save Game", {SDLK_s}});
+        items.push_back({MenuCommand::LOAD, "Restore Game", {SDLK_r}});
+        items.push_back({std::nullopt, std::nullopt, {}});
+    }
+    items.push_back({MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}});
+    items.push_back({MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}});
+    items.push_back({MenuCommand::QUIT, "Exit Game", {SDLK_F10}});
+    return items;
+}
+
+std::vector<MenuItem> End_Menu_Items() {
+    return {
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::REVIEW, "Review Statistics", {SDLK_r}},
+        {MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}},
+        {MenuCommand::QUIT, "Exit Game", {SDLK_F10}},
+    };
+}
+
+Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore, std::optional<MenuCommand> challenge,
+           PlayMode mode, std::string playback, std::string record)
+    : event(ev), clock(frame_clock), demo(std::make_shared<Game_Random>()), playback_mode(mode),
+      playback_file(std::move(playback)), record_file(std::move(record)), restore_pos(restore) {
+    frame.hooks = &Hooks();
+    screen = event.resurface();
+    screen.Fill(Colour{0, 0, 0});
+    event.Update_Window();
+
+    MenuCommand level = challenge.value_or(MenuCommand::INTERMEDIATE);
+    if (restore_pos) level = MenuCommand::INTERMEDIATE;
+    if (mode != PlayMode::OFF) {
+        auto recorder = std::make_shared<Play_and_Record>();
+        if (Is_Playback(mode)) level = recorder->begin_read(playback_file);
+        if (mode == PlayMode::RECORD || mode == PlayMode::PLAYTHRU) recorder->begin_write(record_file, level);
+        demo = std::move(recorder);
+    }
+    g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());
+
+    header_picture = Load_Image(Images::headersm);
+    back_picture = Load_Image(Images::back);
+    ui = std::make_unique<User_Interface>(*g->net, *demo);
+    Recreate_UI();
+}
+
+Game::~Game() = default;
+
+void Game::Recreate_UI() {
+    screen = event.resurface();
+    const int width = screen.width(), height = screen.height();
+    Flush_Draw_Obj_Cache();
+    scaled_header_picture = Scale_Image(header_picture);
+    layout = Compute_Layout(width, height, scaled_header_picture.width(), scaled_header_picture.height());
+    game_screen_surf = screen.Sub_Surface(layout.game_screen_rect);
+    picture_surf = screen.Sub_Surface(layout.picture_rect);
+    stats_surf = screen.Sub_Surface(layout.stats_rect);
+    global_stats_surf = screen.Sub_Surface(layout.global_stats_rect);
+    controls_surf = screen.Sub_Surface(layout.controls_rect);
+
+    Special_Refresh();
+    stats_surf.Fill(Colour{0, 0, 0});
+
+    const int rotation = g->backdrop_rotation;
+    SurfaceType back = Rotate(back_picture, rotation / 2);
+    if (rotation % 2 == 0) back = Mirror(back, true, false);
+    const int side = std::max(layout.backdrop_side, 1);
+    ui->background = Scale_Smooth(back, side, side);
+    ui->Update_All();
+    if (current_menu) current_menu->Force_Full_Update();
+}
+
+void Game::Special_Refresh() {
+    Tile_Texture(screen, Images::rivets, {layout.menu_margin, 0, layout.menu_width, screen.height()});
+    Line_Edging(screen, layout.stats_rect, false);
+    Line_Edging(screen, layout.global_stats_rect, false);
+    Line_Edging(screen, {layout.menu_margin, -layout.margin, layout.menu_width + layout.margin,
+                         screen.height() + layout.margin},
+                false);
+    const RectType pic{(picture_surf.width() - scaled_header_picture.width()) / 2,
+                       (picture_surf.height() - scaled_header_picture.height()) / 2, scaled_header_picture.width(),
+                       scaled_header_picture.height()};
+    Line_Edging(picture_surf, pic, false);
+    picture_surf.Blit(scaled_header_picture, pic.topleft());
+}
+
+void Game::Open_Menu(std::unique_ptr<Menu> menu) {
+    current_menu = std::move(menu);
+    current_menu->Force_Full_Update();
+}
+
+bool Game::Main_Loop() {
+    frame.alarm = Persisting_Sound(Sounds::emergency);
+    const bool tutorial = g->challenge == MenuCommand::TUTORIAL;
+    current_menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(tutorial));
+    menu_kind = Menu_Kind::IN_GAME;
+    frame.flash = true;
+    loop_running = true;
+    quit = review = false;
+    has_input_focus = true;
+    resize_counter = 0;
+    resize_period = static_cast<int>(g->challenge);
+    if (restore_pos) {
+        g->challenge = MenuCommand::INTERMEDIATE;
+        Restore(*restore_pos);
+    } else {
+        Summary();
+    }
+    if (g->challenge == MenuCommand::TUTORIAL) tutor::On();
+
+    while (loop_running) Frame();
+
+    frame.alarm.Set(0.0);
+    tutor::Off();
+    screen = event.resurface();
+    screen.Fill(Colour{0, 0, 0});
+    event.Update_Window();
+    if (review) Review(*g, g->historian, event);
+    return quit;
+}
+
+void Game::Frame() {
+    menu_open = ui->Is_Menu_Open() || !g->game_running;
+    paused = menu_open || !has_input_focus;
+
+    if (Is_Playback(playback_mode)) {
+        clock.Tick(0);
+    } else {
+        clock.Tick(ui->Is_Fast_Forward() ? FRAME_RATE * 10 : FRAME_RATE);
+    }
+
+    g->Advance_Clock(frame, paused, *demo);
+    ui->Draw_Game(game_screen_surf, *g->season_fx, paused);
+    ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time));
+    ui->Draw_Controls(controls_surf);
+    g->Check_Pressure(frame, paused);
+    Draw_City_Panel();
+    tutor::Draw(screen);
+    if (menu_open) {
+        current_menu->Draw(screen, std::nullopt);
+        frame.alarm.Set(0.0);
+    }
+    Draw_Mail(game_screen_surf);
+    event.Update_Window();
+    Undraw_Mail(game_screen_surf);
+
+    g->Season_Frame(paused);
+    g->Run_Timers(frame);
+    if (g->Check_End(frame, paused, *demo, *ui, *this)) {
+        Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
+        menu_kind = Menu_Kind::END;
+    }
+
+    Event e = paused ? event.wait() : event.poll();
+    while (e.type != Event_Kind::EMPTY) {
+        Handle_Event(e);
+        e = event.poll();
+    }
+    if (menu_open) Handle_Menu_Command();
+    g->Sample_History(frame, paused);
+
+    if (playback_mode == PlayMode::PLAYBACK) {
+        if (++resize_counter >= resize_period) {
+            resize_counter = 0;
+            resize_period += resize_period / 8;
+            Recreate_UI();
+        }
+    }
+}
+
+void Game::Draw_City_Panel() {
+    const City_Node& hub = *g->net->hub;
+    global_stats_surf.Fill(frame.stats_back);
+    const std::vector<StatTuple> lines{
+        {CITY_COLOUR, 18, std::string("Work Units Available")},
+        {std::nullopt, std::nullopt, BarMeterStatTuple{frame.wu_unused, {255, 0, 255}, frame.avw, {0, 0, 0}}},
+        {CITY_COLOUR, 12, std::to_string(frame.wu_unused) + " of " + std::to_string(frame.avw) + " total"},
+        {CITY_COLOUR, 18, std::string("City - Supply:Demand")},
+        {frame.demand_colour, 24,
+         Format_Number("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
+        {CITY_COLOUR, 18, std::string("City - Steam Pressure")},
+        {std::nullopt, std::nullopt, hub.Get_Pressure_Meter()},
+    };
+    Draw_Stats_Window(global_stats_surf, lines);
+}
+
+void Game::Handle_Event(const Event& e) {
+    switch (e.type) {
+        case Event_Kind::QUIT:
+            loop_running = false;
+            quit = true;
+            return;
+        case Event_Kind::WINDOW_RESIZED:
+            Recreate_UI();
+            return;
+        default:
+            break;
+    }
+    if (Is_Playback(playback_mode)) return;
+    switch (e.type) {
+        case Event_Kind::ACTIVITY:
+            if (e.state == APPINPUTFOCUS) has_input_focus = e.gain != 0;
+            break;
+        case Event_Kind::MOUSE_BUTTON_DOWN:
+            if (e.button != 1) {
+                if (!menu_open) ui->Right_Mouse_Down();
+            } else if (menu_open) {
+                current_menu->Mouse_Down(e.pos);
+            } else if (layout.controls_rect.Contains(e.pos) || layout.game_screen_rect.Contains(e.pos)) {
+                if (layout.controls_rect.Contains(e.pos)) {
+                    ui->Control_Mouse_Down({e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                }
+                if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Down(e.pos);
+            }
+            break;
+        case Event_Kind::MOUSE_MOTION:
+            if (menu_open) {
+                current_menu->Mouse_Move(e.pos);
+            } else {
+                if (layout.controls_rect.Contains(e.pos)) {
+                    ui->Control_Mouse_Move({e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                }
+                if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Move(e.pos);
+            }
+            break;
+        case Event_Kind::MOUSE_BUTTON_UP:
+            ui->Cancel_Fast_Forward();
+            break;
+        case Event_Kind::KEY_DOWN:
+            if (menu_open) {
+                current_menu->Key_Press(e.key);
+            } else {
+                ui->Key_Press(e.key);
+            }
+            if (event.is_testing) {
+                switch (e.key) {
+                    case SDLK_F10:
+                        demo->Special_Action("ADVANCE", *this);
+                        break;
+                    case SDLK_F9:
+                        screen.Fill(Colour{255, 255, 255});
+                        break;
+                    case SDLK_F8:
+                        New_Mail("GAME END CHEAT (LOSE)");
+                        g->game_ends_at = 0.0;
+                        g->net->Lose();
+                        break;
+                    case SDLK_F7:
+                        demo->Special_Action("SCREENSHOT", *this);
+                        break;
+                    case SDLK_F6:
+                        New_Mail("GAME END CHEAT (WIN)");
+                        g->net->hub->tech_level = DIFFICULTY.CITY_MAX_TECH_LEVEL;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Game::Handle_Menu_Command() {
+    const std::optional<MenuCommand> cmd = current_menu->Get_Command();
+    current_menu->Select(std::nullopt);
+    if (!cmd) return;
+    if (menu_kind == Menu_Kind::IN_GAME || menu_kind == Menu_Kind::END) {
+        switch (*cmd) {
+            case MenuCommand::QUIT:
+                loop_running = false;
+                quit = true;
+                ui->Reset();
+                break;
+            case MenuCommand::MENU:
+                loop_running = false;
+                ui->Reset();
+                break;
+            case MenuCommand::SAVE:
+            case MenuCommand::LOAD:
+                New_Mail("Saving games is not available yet.");
+                ui->Reset();
+                break;
+            case MenuCommand::REVIEW:
+                loop_running = false;
+                review = true;
+                ui->Reset();
+                break;
+            default:
+                ui->Reset();
+                break;
+        }
+        return;
+    }
+    Special_Refresh();
+    current_menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
+    menu_kind = Menu_Kind::IN_GAME;
+    ui->Reset();
+}
+
+Game_Data& Game::Restore(MenuCommand) {
+    New_Mail("Saving games is not available yet.");
+    return *g;
+}
+
+void Game::Special_Action(std::string_view name) {
+    if (name == "ADVANCE") {
+        g->Advance_Season_Cheat();
+    } else if (name == "SCREENSHOT") {
+        std::error_code ec;
+        std::filesystem::create_directories("tmp", ec);
+        char file[64];
+        std::snprintf(file, sizeof file, "tmp/sshot-%04d-%04d.png", static_cast<int>(g->game_time.Get_Day()),
+                      screen.height());
+        const SurfaceType window = SurfaceType::From_Window(event.window());
+        if (const std::optional<std::string> failure = Save_PNG(window, file)) {
+            New_Mail("Screenshot not saved: " + *failure);
+        } else {
+            New_Mail("SCREENSHOT CHEAT");
+        }
+    } else {
+        throw PlaybackError("Unknown special action: " + std::string(name));
+    }
+}
+
+}  // namespace tolvane

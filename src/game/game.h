@@ -1,0 +1,90 @@
+// One game on the screen: sets the game up, lays out the play screen and runs the frame loop
+// with its input, menus, saving and restoring, until the player leaves the game.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/events.h"
+#include "app/frame_clock.h"
+#include "app/primitives.h"
+#include "game/game_data.h"
+#include "random/game_random.h"
+#include "screen/surface.h"
+
+namespace tolvane {
+
+class User_Interface;
+class Menu;
+
+// The screen's rectangles for a drawable area of width x height (the side panel's picture
+// is `picture_w` x `picture_h` once scaled).
+struct Game_Layout {
+    int menu_margin = 0, menu_width = 0, margin = 0;
+    RectType game_screen_rect, picture_rect, stats_rect, global_stats_rect, controls_rect;
+    // Side of the map backdrop.
+    int backdrop_side = 0;
+};
+Game_Layout Compute_Layout(int width, int height, int picture_w, int picture_h);
+
+// The in-game menu's entries; a tutorial game has no save and restore rows.
+std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);
+// The end menu's entries.
+std::vector<MenuItem> End_Menu_Items();
+
+class Game : public Special_Action_Target {
+  public:
+    Game(Events& event, Frame_Clock& clock, std::optional<MenuCommand> restore_pos,
+         std::optional<MenuCommand> challenge, PlayMode playback_mode, std::string playback_file,
+         std::string record_file);
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Runs the game until the player leaves it; true when the player asked to leave the program.
+    bool Main_Loop();
+    void Recreate_UI();
+    void Special_Refresh();
+    void Special_Action(std::string_view name) override;
+    // Restores the slot and returns the game data now in use.
+    Game_Data& Restore(MenuCommand cmd);
+    void Summary() { g->Summary(); }
+
+    Game_Data& Data() { return *g; }
+    const Game_Layout& Layout() const { return layout; }
+
+  private:
+    void Frame();
+    void Handle_Event(const Event& e);
+    void Handle_Menu_Command();
+    void Draw_City_Panel();
+    void Open_Menu(std::unique_ptr<Menu> menu);
+
+    Events& event;
+    Frame_Clock& clock;
+    std::shared_ptr<Game_Random> demo;
+    PlayMode playback_mode;
+    std::string playback_file, record_file;
+    std::optional<MenuCommand> restore_pos;
+    std::unique_ptr<Game_Data> g;
+    std::unique_ptr<User_Interface> ui;
+    SurfaceType header_picture, back_picture;
+
+    SurfaceType screen;
+    Game_Layout layout;
+    SurfaceType scaled_header_picture;
+    SurfaceType game_screen_surf, picture_surf, stats_surf, global_stats_surf, controls_surf;
+
+    std::unique_ptr<Menu> current_menu;
+    // What the current menu is, so that its command is handled the right way.
+    enum class Menu_Kind { IN_GAME, END, SAVE, RESTORE } menu_kind = Menu_Kind::IN_GAME;
+    Frame_State frame;
+    bool loop_running = true, quit = false, review = false, has_input_focus = true;
+    bool paused = false, menu_open = false;
+    int resize_counter = 0, resize_period = 0;
+};
+
+}  // namespace tolvane

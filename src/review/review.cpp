@@ -1,0 +1,272 @@
+// The review screen: summary, score and the eight graphs of the game's history.
+#include "review/review.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "game/game_data.h"
+#include "screen/draw.h"
+#include "screen/draw_effects.h"
+#include "screen/font.h"
+#include "screen/menu.h"
+
+namespace tolvane {
+
+const std::array<Graph_Kind, NUMBER_OF_GRAPHS> GRAPHS = {{
+    {"Steam Supply", "supply", {0, 255, 0}},
+    {"Steam Demand", "demand", {255, 0, 0}},
+    {"Number of Nodes", "num_nodes", {128, 128, 0}},
+    {"Number of Pipes", "num_pipes", {0, 128, 0}},
+    {"City Technology Level", "tech_level", {255, 255, 0}},
+    {"Work Unit Usage", "work_units_used", {255, 0, 255}},
+    {"Work Unit Availability", "work_units_avail", {0, 255, 255}},
+    {"City Steam Pressure", "city_pressure", {0, 0, 255}},
+}};
+
+namespace {
+
+constexpr Colour WHITE{255, 255, 255};
+constexpr Colour FRAME_GREY{128, 128, 128};
+constexpr Colour TIME_GRID{55, 55, 55};
+constexpr Colour VALUE_GRID{75, 75, 75};
+// Beyond this an axis is meaningless and pixel positions would overflow.
+constexpr double AXIS_LIMIT = 1e9;
+
+enum class Align { LEFT, CENTRE, RIGHT };
+
+// Draws white text with its top at y, placed by x as its left, centre or right; returns the
+// next y, 5 below the text.
+int Place_Text(SurfaceType& surface, const std::string& text, int size, int x, int y, Align align) {
+    TTF_Font* font = Get_Font(size);
+    if (!font) return y + 5;
+    if (text.empty()) return y + TTF_FontHeight(font) + 5;
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!raw) return y + TTF_FontHeight(font) + 5;
+    SurfaceType rendered = SurfaceType::Adopt(raw);
+    int left = x;
+    if (align == Align::CENTRE) left = x - rendered.width() / 2;
+    if (align == Align::RIGHT) left = x - rendered.width();
+    surface.Blit(rendered, {left, y});
+    return y + rendered.height() + 5;
+}
+
+std::string Printf(const char* format, auto value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// A value as the graph plots it: negative (and not-a-number) at 0, huge ones held in range.
+double Plotted(double v) {
+    if (!(v > 0.0)) return 0.0;
+    return std::min(v, AXIS_LIMIT);
+}
+
+double Plotted_Day(int day) { return std::clamp(static_cast<double>(day), -AXIS_LIMIT, AXIS_LIMIT); }
+
+}  // namespace
+
+Review_Summary Summarise(const Game_Data& g) {
+    Review_Summary s;
+    s.win = g.win;
+    s.challenge = g.challenge;
+    s.total_steam = g.net && g.net->hub ? g.net->hub->total_steam : 0.0;
+    s.day = g.game_time.Get_Day();
+    s.wu_integral = g.wu_integral;
+    return s;
+}
+
+std::string_view Level_Name(MenuCommand challenge) {
+    switch (challenge) {
+        case MenuCommand::TUTORIAL:
+        case MenuCommand::BEGINNER:
+            return "Beginner";
+        case MenuCommand::INTERMEDIATE:
+            return "Intermediate";
+        case MenuCommand::EXPERT:
+            return "Expert";
+        case MenuCommand::PEACEFUL:
+            return "Peaceful";
+        default:
+            return "??";
+    }
+}
+
+long long Score(const Review_Summary& s) {
+    double score = s.total_steam / std::max(1.0, static_cast<double>(s.day));
+    if (s.win) score *= 8;
+    if (std::isnan(score)) return 0;
+    return static_cast<long long>(std::clamp(score, -9.0e18, 9.0e18));
+}
+
+std::pair<int, int> Calc_Step_Max(double maximum, int number_of_steps) {
+    if (number_of_steps < 1) number_of_steps = 1;
+    if (std::isnan(maximum)) maximum = 0.0;
+    maximum = std::clamp(maximum, -AXIS_LIMIT, AXIS_LIMIT);
+    const double step = std::max(1.0, std::trunc(maximum / number_of_steps + 1));
+    return {static_cast<int>(step), static_cast<int>(std::trunc(step * number_of_steps))};
+}
+
+std::vector<Graph_Sample> Graph_Samples(std::span<const Historical_Record> historian, int graph) {
+    std::vector<Graph_Sample> out;
+    out.reserve(historian.size());
+    for (const Historical_Record& r : historian) {
+        double v = 0.0;
+        switch (graph) {
+            case 0:
+                v = r.supply;
+                break;
+            case 1:
+                v = r.demand;
+                break;
+            case 2:
+                v = r.num_nodes;
+                break;
+            case 3:
+                v = r.num_pipes;
+                break;
+            case 4:
+                v = r.tech_level;
+                break;
+            case 5:
+                v = r.work_units_used;
+                break;
+            case 6:
+                v = r.work_units_avail;
+                break;
+            case 7:
+                v = r.city_pressure;
+                break;
+            default:
+                break;
+        }
+        out.push_back({r.day, v});
+    }
+    return out;
+}
+
+Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, int graph,
+                          std::span<const Graph_Sample> samples) {
+    Review_Layout layout;
+    if (!surface) return layout;
+    const Graph_Kind& kind = GRAPHS[static_cast<std::size_t>(std::clamp(graph, 0, NUMBER_OF_GRAPHS - 1))];
+    const int W = surface.width(), H = surface.height();
+    Tile_Texture(surface, Images::i006metal, surface.Rect());
+
+    const int headline_next =
+        Place_Text(surface, summary.win ? "You have won the game!" : "You have lost the game!", 36, W / 2, 10,
+                   Align::CENTRE);
+    Place_Text(surface, "Thankyou for playing!", 15, W / 2, headline_next, Align::CENTRE);
+    int y = headline_next + H / 10;
+
+    // The summary box.
+    const std::string level(Level_Name(summary.challenge));
+    RectType r{25, y, W / 2, 1};
+    y = Place_Text(surface, "Summary", 18, 25 + (W / 2) / 2, y, Align::CENTRE);
+    const std::pair<std::string, std::string> rows[] = {
+        {"Game length", Printf("%u days", static_cast<unsigned>(summary.day))},
+        {"Steam used", Printf("%1.1f U", summary.total_steam)},
+        {"Unused work units", Printf("%u", static_cast<unsigned>(summary.wu_integral))},
+        {"Game level", level},
+        {"Your " + level + " Score", std::to_string(Score(summary))},
+    };
+    for (const auto& [label, value] : rows) {
+        Place_Text(surface, label, 18, r.left, y, Align::LEFT);
+        y = Place_Text(surface, value, 18, r.right(), y, Align::RIGHT);
+    }
+    r.height = y - r.top;
+    r = r.Inflate(10, 10);
+    Draw_Rect(surface, FRAME_GREY, r, 2);
+    layout.summary = r;
+
+    // The graph window and its plot area.
+    const int g_top = r.bottom() + H / 10;
+    const RectType g{r.left, g_top, r.width, H - g_top - 25};
+    Draw_Filled_Rect(surface, Colour{0, 0, 0}, g);
+    Draw_Rect(surface, FRAME_GREY, g, 2);
+    RectType p = g.Inflate(-25, -25);
+    Place_Text(surface, std::string(kind.heading), 18, p.left + p.width / 2, g.top + 5, Align::CENTRE);
+    p.top += 30;
+    p.height -= 30;
+    layout.window = g;
+    layout.plot = p;
+
+    if (std::any_of(samples.begin(), samples.end(), [](const Graph_Sample& s) { return !s.value; })) {
+        std::cout << "Attribute " << kind.field << " not present\n" << std::flush;
+        return layout;
+    }
+
+    double max_t = 1.0, max_v = 1.0;
+    for (const Graph_Sample& s : samples) {
+        max_t = std::max(max_t, std::ceil(Plotted_Day(s.day)));
+        max_v = std::max(max_v, std::ceil(Plotted(*s.value)));
+    }
+    const auto [step_t, top_t] = Calc_Step_Max(max_t, 20);
+    const auto [step_v, top_v] = Calc_Step_Max(max_v, 10);
+    layout.step_t = step_t;
+    layout.top_t = top_t;
+    layout.step_v = step_v;
+    layout.top_v = top_v;
+    layout.graph_drawn = true;
+    const double t_scale = static_cast<double>(p.width) / top_t;
+    const double v_scale = -(static_cast<double>(p.height) / top_v);
+    const auto x_of = [&](double t) { return static_cast<int>(std::trunc(t * t_scale)) + p.left; };
+    const auto y_of = [&](double v) { return static_cast<int>(std::trunc(v * v_scale)) + p.bottom(); };
+
+    for (long long t = 0; t < top_t; t += step_t) {
+        const int x = x_of(static_cast<double>(t));
+        Draw_Line(surface, TIME_GRID, {x, p.bottom()}, {x, p.top});
+        Draw_Line(surface, WHITE, {x, p.bottom()}, {x, p.bottom() - 2});
+    }
+    for (long long v = 0; v < top_v; v += step_v) {
+        const int yv = y_of(static_cast<double>(v));
+        Draw_Line(surface, VALUE_GRID, {p.left, yv}, {p.right(), yv});
+        // The value axis gets white ticks like the time axis, so its scale can be read.
+        Draw_Line(surface, WHITE, {p.left, yv}, {p.left + 2, yv});
+    }
+
+    std::vector<SurfacePosition> line{{p.left, p.bottom()}};
+    for (const Graph_Sample& s : samples) line.push_back({x_of(Plotted_Day(s.day)), y_of(Plotted(*s.value))});
+    Draw_Lines(surface, kind.colour, false, line);
+
+    Draw_Line(surface, WHITE, {p.left, p.top}, {p.left, p.bottom()});
+    Draw_Line(surface, WHITE, {p.right(), p.bottom()}, {p.left, p.bottom()});
+    return layout;
+}
+
+int Next_Graph(int graph, std::optional<MenuCommand> command) {
+    if (command == MenuCommand::PREV) return (graph + NUMBER_OF_GRAPHS - 1) % NUMBER_OF_GRAPHS;
+    if (command == MenuCommand::NEXT) return (graph + 1) % NUMBER_OF_GRAPHS;
+    return graph;
+}
+
+void Review(const Game_Data& game_object, std::span<const Historical_Record> historian, Events& event) {
+    Review(Summarise(game_object), historian, event);
+}
+
+void Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event) {
+    Menu menu({
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
+        {MenuCommand::NEXT, "Next Graph", {SDLK_RIGHT}},
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}},
+    });
+    int n = 0;
+    while (true) {
+        // Taken anew each time, so that a resize is honoured.
+        SurfaceType screen = event.resurface();
+        Draw_Review(screen, summary, n, Graph_Samples(historian, n));
+        menu.Select(std::nullopt);  // the screen under it was redrawn: draw the menu again
+        const auto [quit, command] = Simple_Menu_Loop(
+            screen, menu, SurfacePosition{screen.width() * 3 / 4, screen.height() / 2}, event);
+        if (quit || command == MenuCommand::MENU) return;
+        n = Next_Graph(n, command);
+    }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,289 @@
+// Menus: layout, drawing, mouse and keys, and the modal loop.
+#include "screen/menu.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/config.h"
+#include "game/feedback.h"
+#include "screen/draw.h"
+#include "screen/draw_effects.h"
+#include "screen/font.h"
+#include "screen/render.h"
+#include "screen/resource.h"
+
+namespace tolvane {
+
+const MenuItem TOGGLE_SOUND{MenuCommand::MUTE, "Turn Sound ...", {SDLK_m}};
+
+namespace {
+
+constexpr int LABEL_SIZE = 18;
+constexpr Colour LABEL_COLOUR{50, 200, 20};
+constexpr Colour HOTKEY_COLOUR{200, 200, 0};
+constexpr Colour CHOSEN_FRAME{255, 255, 255};
+constexpr Colour HOVER_FRAME{0, 180, 0};
+
+int Floor_Div(int a, int b) {
+    int q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// A label as Render draws it; a label it cannot draw (empty, or text the font refuses)
+// becomes an empty picture one line high, so that a bad label never stops a menu.
+SurfaceType Render_Label(const std::string& label) {
+    if (!label.empty()) {
+        try {
+            return Render(label, LABEL_SIZE, LABEL_COLOUR, HOTKEY_COLOUR);
+        } catch (const std::exception&) {
+        }
+    }
+    TTF_Font* font = Get_Font(LABEL_SIZE);
+    return SurfaceType::Create(1, font ? TTF_FontHeight(font) : 1);
+}
+
+RectType Moved(RectType r, SurfacePosition by) {
+    r.left += by.x;
+    r.top += by.y;
+    return r;
+}
+
+}  // namespace
+
+Menu::Menu(std::vector<MenuItem> menu_options, int force_width_)
+    : options(std::move(menu_options)), force_width(force_width_) {
+    Resize_Surface();
+}
+
+Menu::Menu(Defer_Layout, std::vector<MenuItem> menu_options, int force_width_)
+    : options(std::move(menu_options)), force_width(force_width_) {}
+
+void Menu::Select(std::optional<MenuCommand> snum) {
+    selection = snum;
+    update_required = true;
+}
+
+Menu::Layout Menu::Draw(SurfacePosition hint) {
+    Layout out;
+    out.image = SurfaceType::Create_Opaque(std::max(hint.x, 1), std::max(hint.y, 1));
+    SurfaceType& img = out.image;
+    Tile_Texture(img, Images::i006metal, img.Rect());
+    const int m = Get_Scaled_Size(8);
+    const int w = img.width() - 2 * m;
+    int y = m;
+    std::optional<int> button_height;
+    int natural_width = 0;
+    // Only one header picture: a menu that lost its sound entry has two gaps before its first
+    // button, and the second must stay a plain gap.
+    bool header_drawn = false;
+
+    for (const MenuItem& item : options) {
+        if (!item.label) {
+            if (!button_height && !header_drawn) {
+                header_drawn = true;
+                SurfaceType header = Scale_Image(Load_Image(Images::header));
+                const RectType r{Floor_Div(img.width() - header.width(), 2), y, header.width(),
+                                 header.height()};
+                img.Blit(header, r.topleft());
+                Edge_Effect(img, r);
+                natural_width = header.width() + 2 * m;
+                y += header.height();
+            }
+            y += 2 * m;
+            continue;
+        }
+        SurfaceType text = Render_Label(*item.label);
+        if (!button_height) button_height = text.height() + 2 * m;
+        natural_width = std::max(natural_width, text.width() + 2 * m);
+        const RectType r{m, y, w, *button_height};
+        Tile_Texture(img, Images::greenrust, r);
+        Edge_Effect(img, r);
+        if (item.command) Enhancement_Interface(img, *item.command, r, m);
+        img.Blit(text, {m + Justify(w, text.width()), y + m - 1});
+        y += *button_height + m;
+        if (item.command) out.rects.push_back({*item.command, r});
+    }
+    Line_Edging(img, img.Rect(), true);
+    out.natural = {natural_width, y};
+    return out;
+}
+
+void Menu::Resize_Surface() {
+    update_required = true;
+    const Layout measure = Draw(SurfacePosition{force_width != 0 ? force_width : 10, 10});
+    const int width = force_width != 0 ? force_width : std::max(measure.natural.x, MENU_MIN_WIDTH);
+    Layout final_layout = Draw(SurfacePosition{width, measure.natural.y});
+    surf_store = std::move(final_layout.image);
+    control_rects = std::move(final_layout.rects);
+    bbox = {0, 0, surf_store.width(), surf_store.height()};
+}
+
+bool Menu::Draw(SurfaceType& output, std::optional<SurfacePosition> centre) {
+    if (!output) return false;
+    const SurfacePosition size{output.width(), output.height()};
+    if (size != output_size) {
+        output_size = size;
+        Resize_Surface();
+    }
+    if (!update_required) return false;
+    update_required = false;
+
+    const SurfacePosition c = centre.value_or(output.Rect().center());
+    bbox.left = c.x - bbox.width / 2;
+    bbox.top = c.y - bbox.height / 2;
+    bbox = bbox.Clamp(output.Rect());
+    output.Blit(surf_store, bbox.topleft());
+    for (const ControlRectType& button : control_rects) {
+        const RectType r = Moved(button.rect, bbox.topleft());
+        if (button.command == selection) {
+            Draw_Rect(output, CHOSEN_FRAME, r, 1);
+        } else if (button.command == hover) {
+            Draw_Rect(output, HOVER_FRAME, r, 1);
+        }
+    }
+    return true;
+}
+
+void Menu::Mouse_Move(std::optional<SurfacePosition> spos) {
+    if (!spos || !bbox.Contains(*spos)) {
+        // No redraw: a hover frame already drawn stays until the next one.
+        hover.reset();
+        return;
+    }
+    update_required = true;
+    const std::optional<MenuCommand> old_hover = hover;
+    hover.reset();
+    const SurfacePosition local{spos->x - bbox.left, spos->y - bbox.top};
+    for (const ControlRectType& button : control_rects) {
+        if (button.rect.Contains(local)) {
+            hover = button.command;
+            break;
+        }
+    }
+    if (hover && hover != old_hover) FX(Sounds::click_s);
+}
+
+void Menu::Mouse_Down(SurfacePosition spos) {
+    Mouse_Move(spos);
+    if (hover) {
+        selection = hover;
+        FX(Sounds::click);
+    }
+}
+
+void Menu::Key_Press(int k) {
+    for (const MenuItem& item : options) {
+        if (std::find(item.hotkeys.begin(), item.hotkeys.end(), k) == item.hotkeys.end()) continue;
+        selection = item.command;
+        update_required = true;
+        FX(Sounds::click);
+        return;
+    }
+}
+
+void Menu::Force_Full_Update() {
+    update_required = true;
+    output_size = {0, 0};
+}
+
+int Menu::Justify(int width, int text_width) const { return Floor_Div(width - text_width, 2); }
+
+void Menu::Enhancement_Interface(SurfaceType&, MenuCommand, const RectType&, int) {}
+
+Enhanced_Menu::Enhanced_Menu(std::vector<MenuItem> menu_options, std::map<MenuCommand, Images> pictures_,
+                             int force_width_)
+    : Menu(Defer_Layout{}, std::move(menu_options), force_width_), pictures(std::move(pictures_)) {
+    Resize_Surface();
+}
+
+void Enhanced_Menu::Enhancement_Interface(SurfaceType& surf, MenuCommand num, const RectType& rect,
+                                          int margin) {
+    const auto it = pictures.find(num);
+    if (it == pictures.end()) return;
+    SurfaceType picture = Scale_Image(Load_Image(it->second));
+    const int top = rect.top + rect.height / 2 - picture.height() / 2;
+    surf.Blit(picture, {rect.left + margin, top});
+}
+
+Toggle_Sound_Menu::Toggle_Sound_Menu(std::vector<MenuItem> menu_options, int force_width_)
+    : Menu(Defer_Layout{}, std::move(menu_options), force_width_) {
+    const auto it = std::find(options.begin(), options.end(), TOGGLE_SOUND);
+    // Owners always include the entry; a list without it simply has nothing to toggle.
+    if (it != options.end()) {
+        if (Has_No_Sound()) {
+            options.erase(it);
+        } else {
+            toggle_sound_index = static_cast<int>(it - options.begin());
+            Set_Sound_Item();
+        }
+    }
+    Resize_Surface();
+}
+
+void Toggle_Sound_Menu::Set_Sound_Item() {
+    if (toggle_sound_index < 0 || toggle_sound_index >= static_cast<int>(options.size())) return;
+    options[toggle_sound_index] =
+        MenuItem{MenuCommand::MUTE, cfg.mute ? "Turn Sound On" : "Turn Sound Off", TOGGLE_SOUND.hotkeys};
+}
+
+void Toggle_Sound_Menu::Check_Selection() {
+    if (selection != MenuCommand::MUTE) return;
+    cfg.mute = !cfg.mute;
+    FX(Sounds::click);
+    Set_Sound_Item();
+    Force_Full_Update();
+    Select(std::nullopt);
+}
+
+void Toggle_Sound_Menu::Mouse_Down(SurfacePosition spos) {
+    Menu::Mouse_Down(spos);
+    Check_Selection();
+}
+
+void Toggle_Sound_Menu::Key_Press(int k) {
+    Menu::Key_Press(k);
+    Check_Selection();
+}
+
+Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
+                                  const Menu_Loop_IO& io) {
+    bool quit = false;
+    std::optional<MenuCommand> command;
+    while (!command && !quit) {
+        current_menu.Draw(screen, xy);
+        io.show();
+        for (Event e = io.wait(); e.type != Event_Kind::EMPTY; e = io.poll()) {
+            switch (e.type) {
+                case Event_Kind::QUIT:
+                    quit = true;
+                    break;
+                case Event_Kind::MOUSE_BUTTON_DOWN:
+                    current_menu.Mouse_Down(e.pos);
+                    break;
+                case Event_Kind::MOUSE_MOTION:
+                    current_menu.Mouse_Move(e.pos);
+                    break;
+                case Event_Kind::KEY_DOWN:
+                    current_menu.Key_Press(e.key);
+                    break;
+                case Event_Kind::WINDOW_RESIZED:
+                    return {false, std::nullopt};
+                default:
+                    break;
+            }
+        }
+        command = current_menu.Get_Command();
+        current_menu.Select(std::nullopt);
+    }
+    return {quit, command};
+}
+
+Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
+                                  Events& event) {
+    return Simple_Menu_Loop(screen, current_menu, xy,
+                            Menu_Loop_IO{[&event] { return event.wait(); }, [&event] { return event.poll(); },
+                                         [&event] { event.Update_Window(); }});
+}
+
+}  // namespace tolvane

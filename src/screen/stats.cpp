@@ -1,0 +1,83 @@
+// Stats panels and bar meters.
+#include "screen/stats.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "screen/draw.h"
+#include "screen/draw_effects.h"
+#include "screen/font.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr Colour METER_FRAME{128, 128, 128};
+
+long long Floor_Div(long long a, long long b) {
+    long long q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+}  // namespace
+
+RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> items,
+                        SurfacePosition centre_pos, int width, int item_height) {
+    const int s1 = Get_Scaled_Size(1);
+    const int height = item_height * static_cast<int>(items.size()) + s1;
+    const RectType frame{centre_pos.x - static_cast<int>(Floor_Div(width, 2)),
+                         centre_pos.y - static_cast<int>(Floor_Div(height, 2)), width, height};
+    if (!output || width <= 0 || item_height <= 0) return frame;
+    Draw_Filled_Rect(output, METER_FRAME, frame);
+    const int inner = width - 2 * s1;
+    int y = frame.top + s1;
+    for (const BarMeterStatTuple& bar : items) {
+        Draw_Filled_Rect(output, bar.background, {frame.left + s1, y, inner, item_height - s1});
+        if (bar.value > 0) {
+            // A total of 0 or less cannot be a fraction of anything: any value fills the bar.
+            const long long filled =
+                bar.maximum <= 0 ? inner
+                                 : Floor_Div(static_cast<long long>(inner) * std::min(bar.value, bar.maximum),
+                                             bar.maximum);
+            Draw_Filled_Rect(output, bar.colour,
+                             {frame.left + s1, y, static_cast<int>(filled), item_height - s1});
+        }
+        y += item_height;
+    }
+    return frame;
+}
+
+void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list) {
+    if (!output) return;
+    const int s3 = Get_Scaled_Size(3), s5 = Get_Scaled_Size(5), s6 = Get_Scaled_Size(6),
+              s8 = Get_Scaled_Size(8);
+    const int w = output.width();
+    int y = s5;
+    for (const StatTuple& line : stats_tuple_list) {
+        if (const auto* bar = std::get_if<BarMeterStatTuple>(&line.content)) {
+            Draw_Bar_Meter(output, std::span(bar, 1), {w / 2, y + s3}, w * 4 / 5, s6);
+            y += s8;
+            continue;
+        }
+        const std::string& text = std::get<std::string>(line.content);
+        // A text line needs its size; one without is malformed and skipped.
+        if (!line.size) continue;
+        TTF_Font* font = Get_Font(*line.size);
+        if (!font) continue;
+        if (text.empty()) {  // a blank line keeps its place
+            y += TTF_FontHeight(font);
+            continue;
+        }
+        const Colour c = line.colour.value_or(Colour{255, 255, 255});
+        SDL_Surface* raw = TTF_RenderUTF8_Blended(
+            font, text.c_str(),
+            SDL_Color{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b), 255});
+        if (!raw) continue;
+        SurfaceType rendered = SurfaceType::Adopt(raw);
+        output.Blit(rendered, {static_cast<int>(Floor_Div(w - rendered.width(), 2)), y});
+        y += rendered.height();
+    }
+}
+
+}  // namespace tolvane

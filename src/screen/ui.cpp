@@ -1,0 +1,285 @@
+// The map view and the control panel: drawing the network each frame with dirty rectangles,
+// and turning clicks, panel presses and keys into the player's actions.
+#include "screen/ui.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
+#include "screen/draw.h"
+#include "screen/grid.h"
+#include "screen/menu.h"
+#include "screen/stats.h"
+#include "seasons/particle_draw.h"
+#include "seasons/quiet_season.h"
+#include "seasons/season_draw.h"
+#include "tutorial/tutor.h"
+#include "world/map_items.h"
+#include "world/map_items_draw.h"
+#include "world/network.h"
+
+namespace tolvane {
+
+namespace {
+
+std::vector<MenuItem> Control_Items() {
+    return {
+        {MenuCommand::BUILD_NODE, "Build &Node", {SDLK_n}},
+        {MenuCommand::BUILD_PIPE, "Build &Pipe", {SDLK_p}},
+        {MenuCommand::DESTROY, "&Destroy", {SDLK_d, SDLK_BACKSPACE}},
+        {MenuCommand::UPGRADE, "&Upgrade", {SDLK_u}},
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::FAST_FORWARD, "Fast Forward", {SDLK_F15}},
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::OPEN_MENU, "Menu", {SDLK_ESCAPE}},
+    };
+}
+
+std::map<MenuCommand, Images> Control_Pictures() {
+    return {
+        {MenuCommand::BUILD_NODE, Images::bricks},   {MenuCommand::BUILD_PIPE, Images::bricks2},
+        {MenuCommand::DESTROY, Images::destroy},     {MenuCommand::UPGRADE, Images::upgrade},
+        {MenuCommand::FAST_FORWARD, Images::fastforward}, {MenuCommand::OPEN_MENU, Images::menuicon},
+    };
+}
+
+void Hash_Combine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace
+
+void Merge_Update_Area(std::vector<RectType>& list, const RectType& area) {
+    for (RectType& r : list) {
+        if (r.Overlaps(area)) {
+            r = r.Union(area);
+            return;
+        }
+    }
+    list.push_back(area);
+}
+
+std::size_t Stats_Hash(const std::vector<StatTuple>& lines) {
+    std::size_t seed = lines.size();
+    const std::hash<int> hi;
+    for (const StatTuple& line : lines) {
+        Hash_Combine(seed, line.colour ? hi(line.colour->r * 65536 + line.colour->g * 256 + line.colour->b) : 1);
+        Hash_Combine(seed, line.size ? hi(*line.size) : 2);
+        if (const auto* text = std::get_if<std::string>(&line.content)) {
+            Hash_Combine(seed, std::hash<std::string>{}(*text));
+        } else {
+            const auto& bar = std::get<BarMeterStatTuple>(line.content);
+            for (int v : {bar.value, bar.maximum, bar.colour.r, bar.colour.g, bar.colour.b, bar.background.r,
+                          bar.background.g, bar.background.b}) {
+                Hash_Combine(seed, hi(v));
+            }
+        }
+    }
+    // 0 means "nothing drawn yet".
+    return seed == 0 ? 1 : seed;
+}
+
+User_Interface::User_Interface(Network& network, Game_Random& random)
+    : net(&network), demo(&random), actions(network, random) {
+    Reset();
+    blink = 255;
+    background = SurfaceType::Create_Opaque(1, 1);
+    steam_effect = {SurfaceType::Create(1, 1)};
+    steam_effect_frame = 0;
+}
+
+User_Interface::~User_Interface() = default;
+
+void User_Interface::Set_Network(Network& network) {
+    net = &network;
+    actions.net = &network;
+    actions.selection.reset();
+    Reset();
+}
+
+void User_Interface::Update_Area(const std::optional<RectType>& area) {
+    if (area) Merge_Update_Area(update_area_list, *area);
+}
+
+void User_Interface::Update_Reset() {
+    update_area_list.clear();
+    full_update = false;
+}
+
+void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx, bool paused) {
+    const int b = blink;
+    SurfaceType output = whole;
+    if (season_fx.Is_Shaking() && !paused) {
+        std::uniform_int_distribution<int> shake(-6, 6);
+        const int dx = shake(Particle_Generator());
+        const int dy = shake(Particle_Generator());
+        RectType area = whole.Rect();
+        area.left += dx;
+        area.top += dy;
+        output = whole.Sub_Surface(area.Clip(whole.Rect()));
+        Update_Game();
+    }
+    if (net->dirty) {
+        Update_Game();
+        net->dirty = false;
+    }
+    if (tutor::Has_Changed()) Update_Game();
+
+    if (full_update) {
+        output.Blit(background, {0, 0});
+    } else {
+        for (const RectType& r : update_area_list) output.Blit(background, r.topleft(), r);
+    }
+    Update_Reset();
+
+    const UpdateAreaMethod update = [this](const RectType& r) { Update_Area(r); };
+    for (const auto& well : net->well_list) {
+        Draw(*well, output);
+        Add_Steam_Effect(output, well->pos);
+    }
+    if (const auto& selected = actions.selection) {
+        Update_Area(Draw_Selected(*selected, output, Colour{b, b, 0}));
+    }
+    for (const auto& pipe : net->pipe_list) Draw(*pipe, output);
+    for (const auto& node : net->node_list) {
+        Draw(*node, output);
+        if (node->emits_steam) Add_Steam_Effect(output, node->pos);
+    }
+    Draw_Season(season_fx, output, update);
+
+    if (mouse_pos) {
+        if (mode == MenuCommand::BUILD_NODE) {
+            const RectType r = Grid_To_Scr_Rect(*mouse_pos);
+            Update_Area(r);
+            Draw_Rect(output, Colour{120, 120, 50}, r, 1);
+        } else if (mode == MenuCommand::BUILD_PIPE && actions.selection && actions.selection->Is_Node()) {
+            const SurfacePosition a = Grid_To_Scr(actions.selection->pos);
+            const SurfacePosition c = Grid_To_Scr(*mouse_pos);
+            Draw_Line(output, Colour{80, 80, 50}, a, c, 2);
+            Update_Area(RectType{a.x, a.y, 2, 2}.Union(RectType{c.x, c.y, 2, 2}));
+        }
+    }
+    for (const auto& building : net->popups) {
+        if (building->Is_Destroyed()) continue;
+        Update_Area(Draw_Popup(*building, output));
+    }
+    if (!paused) {
+        blink = 128 | ((blink + 16) & 255);
+        if (!steam_effect.empty()) steam_effect_frame = (steam_effect_frame + 1) % steam_effect.size();
+    }
+}
+
+void User_Interface::Add_Steam_Effect(SurfaceType& output, GridPosition pos) {
+    if (steam_effect.empty()) return;
+    const SurfaceType& frame = steam_effect[steam_effect_frame % steam_effect.size()];
+    const SurfacePosition c = Grid_To_Scr(pos);
+    const RectType r{c.x - frame.width() / 2, c.y - frame.height(), frame.width(), frame.height()};
+    output.Blit(frame, r.topleft());
+    Update_Area(r);
+}
+
+void User_Interface::Game_Mouse_Move(SurfacePosition spos) {
+    mouse_pos = Scr_To_Grid(spos);
+    if (control_menu) control_menu->Mouse_Move(std::nullopt);
+}
+
+void User_Interface::Apply(const Click_Outcome& outcome) {
+    if (outcome.clear_command) Clear_Control_Selection();
+    if (outcome.full_redraw) Update_Game();
+}
+
+void User_Interface::Game_Mouse_Down(SurfacePosition spos) {
+    const GridPosition g = Scr_To_Grid(spos);
+    // The strip beyond the last square (the map view is a little wider than 50 squares) is
+    // off the map: a click there changes and reports nothing.
+    if (g.x < 0 || g.y < 0 || g.x >= GRID_SIZE.x || g.y >= GRID_SIZE.y) return;
+    Apply(actions.Map_Click(mode, g));
+}
+
+void User_Interface::Right_Mouse_Down() {
+    actions.selection.reset();
+    mouse_pos.reset();
+    Clear_Control_Selection();
+}
+
+void User_Interface::Make_Control_Menu(int width) {
+    control_menu = std::make_unique<Enhanced_Menu>(Control_Items(), Control_Pictures(), width);
+}
+
+void User_Interface::Draw_Controls(SurfaceType& output) {
+    if (!control_menu) Make_Control_Menu(output.width());
+    control_menu->Draw(output, std::nullopt);
+}
+
+void User_Interface::Control_Mouse_Move(SurfacePosition spos) {
+    if (control_menu) control_menu->Mouse_Move(spos);
+}
+
+void User_Interface::Control_Mouse_Down(SurfacePosition spos) {
+    if (!control_menu) return;
+    control_menu->Mouse_Down(spos);
+    mode = control_menu->Get_Command();
+    if (actions.selection) Apply(actions.Panel_Press(mode));
+}
+
+void User_Interface::Key_Press(int key) {
+    if (!control_menu) return;
+    control_menu->Key_Press(key);
+    mode = control_menu->Get_Command();
+}
+
+void User_Interface::Clear_Control_Selection() {
+    mode = MenuCommand::NEUTRAL;
+    if (control_menu) control_menu->Select(MenuCommand::NEUTRAL);
+}
+
+void User_Interface::Cancel_Fast_Forward() {
+    if (mode == MenuCommand::FAST_FORWARD) Clear_Control_Selection();
+}
+
+void User_Interface::Reset() {
+    actions.selection.reset();
+    mouse_pos.reset();
+    Clear_Control_Selection();
+    stats_hash = 0;
+    Update_Reset();
+    Update_Game();
+}
+
+void User_Interface::Update_All() {
+    Update_Game();
+    stats_hash = 0;
+    control_menu.reset();
+    steam_effect = Make_Particle_Effect<Steam_Particle>();
+    steam_effect_frame = 0;
+}
+
+void User_Interface::Frame_Advance(double frame_time) {
+    for (const auto& pipe : net->pipe_list) pipe->Frame_Advance(frame_time);
+}
+
+void User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats) {
+    std::vector<StatTuple> lines;
+    if (const auto& selected = actions.selection) {
+        lines = selected->Get_Information();
+        if (!net->Is_Connected(*selected)) {
+            lines.push_back({Colour{255, 0, 0}, 15, std::string("Not connected to network")});
+        }
+    } else {
+        lines = default_stats;
+    }
+    const std::size_t hash = Stats_Hash(lines);
+    if (hash == stats_hash) return;
+    output.Fill(Colour{0, 0, 0});
+    Draw_Stats_Window(output, lines);
+    stats_hash = hash;
+}
+
+void User_Interface::Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) {
+    actions.Playback_Action(name, values);
+}
+
+}  // namespace tolvane

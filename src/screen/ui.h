@@ -1,0 +1,90 @@
+// The play screen's view of the network: the map view that draws the network and turns clicks
+// into actions, and the control panel of commands, stats and recorded actions.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/game_types.h"
+#include "app/primitives.h"
+#include "game/playback_actions.h"
+#include "random/game_random.h"
+#include "screen/surface.h"
+
+namespace tolvane {
+
+class Network;
+class Quiet_Season;
+class Enhanced_Menu;
+
+// The dirty-rectangle rule of the map view: an area joins the first rectangle it overlaps
+// (replaced by their union) or is appended; merged rectangles are not compared again.
+void Merge_Update_Area(std::vector<RectType>& list, const RectType& area);
+
+class User_Interface : public Action_Player {
+  public:
+    // Neither is owned; a restore points the view at the restored network with Set_Network.
+    User_Interface(Network& network, Game_Random& demo);
+    ~User_Interface() override;
+    User_Interface(const User_Interface&) = delete;
+    User_Interface& operator=(const User_Interface&) = delete;
+
+    // Map view.
+    void Draw_Game(SurfaceType& output, const Quiet_Season& season_fx, bool paused);
+    void Update_Area(const std::optional<RectType>& area);
+    void Update_Game() { full_update = true; }
+    void Add_Steam_Effect(SurfaceType& output, GridPosition pos);
+    void Game_Mouse_Move(SurfacePosition spos);
+    void Game_Mouse_Down(SurfacePosition spos);
+    void Right_Mouse_Down();
+
+    // Control panel.
+    void Draw_Controls(SurfaceType& output);
+    void Control_Mouse_Move(SurfacePosition spos);
+    void Control_Mouse_Down(SurfacePosition spos);
+    void Key_Press(int key);
+    void Cancel_Fast_Forward();
+    bool Is_Menu_Open() const { return mode == MenuCommand::OPEN_MENU; }
+    bool Is_Fast_Forward() const { return mode == MenuCommand::FAST_FORWARD; }
+    void Reset();
+    void Update_All();
+    void Frame_Advance(double frame_time);
+    // Draws the upper stats panel unless it already shows these lines.
+    void Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats);
+    // Repeats one recorded action (called by the random source's do_user_actions).
+    void Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) override;
+
+    // Points the view at another network (after a restore) and drops what referred to the old one.
+    void Set_Network(Network& network);
+
+    const std::shared_ptr<Item>& selection() const { return actions.selection; }
+
+    Network* net;
+    Game_Random* demo;
+    std::unique_ptr<Enhanced_Menu> control_menu;
+    std::vector<RectType> update_area_list;
+    bool full_update = false;
+    std::size_t stats_hash = 0;
+    std::optional<GridPosition> mouse_pos;
+    std::optional<MenuCommand> mode = MenuCommand::NEUTRAL;
+    int blink = 255;
+    SurfaceType background;
+    std::vector<SurfaceType> steam_effect;
+    std::size_t steam_effect_frame = 0;
+
+  private:
+    void Update_Reset();
+    void Clear_Control_Selection();
+    void Make_Control_Menu(int width);
+    void Apply(const Click_Outcome& outcome);
+
+    // The actions on the world and the selection, shared with playback and the headless driver.
+    Player_Actions actions;
+};
+
+// The hash of a panel's lines, covering every field of every line.
+std::size_t Stats_Hash(const std::vector<StatTuple>& lines);
+
+}  // namespace tolvane

@@ -1,0 +1,139 @@
+// The drawing half of the map items.
+#include "world/map_items_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "screen/draw.h"
+#include "screen/draw_effects.h"
+#include "screen/draw_obj.h"
+#include "screen/grid.h"
+#include "world/partial_vector.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr Colour PIPE_COLOUR{32, 128, 20};
+constexpr Colour DOT_COLOUR{0, 255, 0};
+constexpr Colour BROKEN_PIPE_COLOUR{255, 0, 0};
+
+// A pixel coordinate truncated toward zero; wild values are held where the cast is defined
+// (anything that far out is clipped away anyway).
+int Trunc(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -1e6, 1e6));
+}
+
+// An s x s square centred on `at` (its left edge at x - s // 2).
+void Fill_Dot(SurfaceType& output, FloatSurfacePosition at, int s, Colour colour) {
+    output.Fill(colour, RectType{Trunc(at.x) - s / 2, Trunc(at.y) - s / 2, s, s});
+}
+
+void Draw_Node(const Node& node, SurfaceType& output) {
+    Draw_Obj(node.draw_obj).Draw(output, node.pos, {0, 0});
+}
+
+}  // namespace
+
+void Draw(Pipe& pipe, SurfaceType& output) {
+    if (!pipe.n1 || !pipe.n2 || !output) return;
+    const SurfacePosition p1 = Grid_To_Scr(pipe.n1->pos);
+    const SurfacePosition p2 = Grid_To_Scr(pipe.n2->pos);
+    const int w = Get_Scaled_Size(3);
+    if (pipe.Needs_Work()) {
+        Draw_Line(output, BROKEN_PIPE_COLOUR, p1, p2, w);
+        pipe.dot_drawing_offset = 0;
+        return;
+    }
+    Draw_Line(output, PIPE_COLOUR, p1, p2, w);
+    if (pipe.current_n1_to_n2 == 0.0) return;
+    const int s = std::max(1, w / 3);
+    for (const FloatSurfacePosition& at : pipe.dot_positions) Fill_Dot(output, at, s, PIPE_COLOUR);
+    const int dots = static_cast<int>(std::clamp(pipe.length * 0.3 + 1.0, 0.0, 1e4));
+    const int positions = dots * Pipe::SFACTOR;
+    const FloatSurfacePosition a{double(p1.x), double(p1.y + 1)};
+    const FloatSurfacePosition b{double(p2.x), double(p2.y + 1)};
+    pipe.dot_positions.clear();
+    // A phase outside 0..SFACTOR - 1 would only come from a damaged save; start from 0 then.
+    const int offset =
+        pipe.dot_drawing_offset >= 0 && pipe.dot_drawing_offset < Pipe::SFACTOR ? pipe.dot_drawing_offset : 0;
+    for (int k = offset; k < positions; k += Pipe::SFACTOR) {
+        pipe.dot_positions.push_back(Partial_Vector(a, b, {double(k), double(positions)}));
+    }
+    for (const FloatSurfacePosition& at : pipe.dot_positions) Fill_Dot(output, at, s, DOT_COLOUR);
+}
+
+void Draw(Item& item, SurfaceType& output) {
+    if (item.Is_Pipe()) {
+        Draw(static_cast<Pipe&>(item), output);
+    } else if (item.Is_Node()) {
+        Draw_Node(static_cast<const Node&>(item), output);
+    }
+}
+
+std::optional<RectType> Draw_Selected(const Item& item, SurfaceType& output, Colour highlight) {
+    const int s = Get_Scaled_Size(2);
+    if (item.Kind() == Item_Kind::CITY) {
+        const RectType r = Grid_To_Scr_Rect(item.pos).Inflate(CITY_BOX_SIZE, CITY_BOX_SIZE);
+        Draw_Rect(output, highlight, r, s);
+        return r.Inflate(s, s);
+    }
+    if (item.Is_Node()) {
+        const int ra = Get_Grid_Size() / 2 + s;
+        Draw_Circle(output, highlight, Grid_To_Scr(item.pos), ra, s);
+        return Grid_To_Scr_Rect(item.pos).Inflate(ra, ra);
+    }
+    if (item.Is_Pipe()) {
+        const auto& pipe = static_cast<const Pipe&>(item);
+        if (!pipe.n1 || !pipe.n2) return std::nullopt;
+        const SurfacePosition p1 = Grid_To_Scr(pipe.n1->pos);
+        const SurfacePosition p2 = Grid_To_Scr(pipe.n2->pos);
+        Draw_Line(output, highlight, p1, p2, Get_Scaled_Size(5));
+        const int grow = Get_Scaled_Size(7);
+        return RectType{p1.x, p1.y, 1, 1}.Union(RectType{p2.x, p2.y, 1, 1}).Inflate(grow, grow);
+    }
+    return std::nullopt;
+}
+
+std::optional<RectType> Draw_Selected(const Item* item, SurfaceType& output, Colour highlight) {
+    if (!item) return std::nullopt;
+    return Draw_Selected(*item, output, highlight);
+}
+
+std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output) {
+    if (!item.Is_Building() || item.Is_Destroyed()) return std::nullopt;
+    const auto& building = static_cast<const Building&>(item);
+    const SurfacePosition centre = Grid_To_Scr(item.pos);
+    return Draw_Popup_Meter(output, building.Get_Popup_Items(),
+                            {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)},
+                            Get_Scaled_Size(32), Get_Scaled_Size(5));
+}
+
+std::optional<RectType> Draw_Popup(const Item* item, SurfaceType& output) {
+    if (!item) return std::nullopt;
+    return Draw_Popup(*item, output);
+}
+
+RectType Draw_Popup_Meter(SurfaceType& output, const std::vector<BarMeterStatTuple>& items,
+                          SurfacePosition centre, int width, int item_height) {
+    const int s1 = Get_Scaled_Size(1);
+    const int height = item_height * static_cast<int>(items.size()) + s1;
+    const RectType frame{centre.x - width / 2, centre.y - height / 2, width, height};
+    output.Fill(Colour{128, 128, 128}, frame);
+    int y = frame.top + s1;
+    const int inner = width - 2 * s1;
+    for (const BarMeterStatTuple& bar : items) {
+        output.Fill(bar.background, RectType{frame.left + s1, y, inner, item_height - s1});
+        if (bar.value > 0) {
+            const int value = bar.maximum > 0 ? std::min(bar.value, bar.maximum) : 1;
+            const int total = bar.maximum > 0 ? bar.maximum : 1;
+            const int filled = static_cast<int>(static_cast<long long>(inner) * value / total);
+            output.Fill(bar.colour, RectType{frame.left + s1, y, filled, item_height - s1});
+        }
+        y += item_height;
+    }
+    return frame;
+}
+
+}  // namespace tolvane

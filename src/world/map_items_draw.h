@@ -1,0 +1,34 @@
+// How map items look on the map: sprites for nodes, lines with moving dots for pipes, the
+// selection highlight and the popup meters of buildings.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/game_types.h"
+#include "screen/surface.h"
+#include "world/map_items.h"
+
+namespace tolvane {
+
+// Draws the item in its place: a node's current sprite, a pipe's line and dots (which moves
+// the pipe's dot positions, drawing state only). A well draws nothing itself.
+void Draw(Item& item, SurfaceType& output);
+void Draw(Pipe& pipe, SurfaceType& output);
+
+// Highlights a selected item: a ring round a node, a box round the City, a thick line over a
+// pipe. Returns the area to refresh; none for a well, and for no item.
+std::optional<RectType> Draw_Selected(const Item* item, SurfaceType& output, Colour highlight);
+std::optional<RectType> Draw_Selected(const Item& item, SurfaceType& output, Colour highlight);
+
+// A building's stack of bar meters just above and left of its square. Returns the rectangle
+// drawn; none for a well, a destroyed building or no item.
+std::optional<RectType> Draw_Popup(const Item* item, SurfaceType& output);
+std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output);
+
+// A frame of one bar per item, `width` wide and `item_height` per bar, centred on `centre`;
+// returns the frame's rectangle. A positive value over a total of 0 fills the bar.
+RectType Draw_Popup_Meter(SurfaceType& output, const std::vector<BarMeterStatTuple>& items,
+                          SurfacePosition centre, int width, int item_height);
+
+}  // namespace tolvane

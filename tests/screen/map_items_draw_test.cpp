@@ -1,0 +1,276 @@
+// How map items draw: node sprites, pipes with their dots, selections and popup meters,
+// at 768 and 1080 lines, and the items that draw nothing.
+#include "world/map_items_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "media_support.h"
+#include "random/game_random.h"
+#include "screen/draw.h"
+#include "screen/draw_obj.h"
+#include "screen/resource.h"
+#include "sprites_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing_sprites::Drawn_Bounds;
+using testing_sprites::RGB;
+using testing_sprites::Screen_Height_Scope;
+
+constexpr Colour BLACK{0, 0, 0};
+constexpr Colour LINE{32, 128, 20};
+constexpr Colour DOT{0, 255, 0};
+constexpr Colour GOLD{255, 255, 0};
+
+SurfaceType Map_Surface() { return SurfaceType::Create_Opaque(800, 800); }
+
+// A whole pipe of length 10 from square (2, 2) to (12, 2), not attached to its nodes.
+struct Pipe_Fixture {
+    Pipe_Fixture()
+        : pipe(std::make_shared<Node>(GridPosition{2, 2}), std::make_shared<Node>(GridPosition{12, 2}),
+               10.0) {
+        pipe.health = pipe.max_health;
+        pipe.complete = true;
+    }
+    Pipe pipe;
+};
+
+// The x of every pixel of row `y` with the given colour.
+std::vector<int> Columns_Of(const SurfaceType& s, int y, Colour colour) {
+    std::vector<int> xs;
+    for (int x = 0; x < s.width(); ++x)
+        if (RGB(s, {x, y}) == colour) xs.push_back(x);
+    return xs;
+}
+
+TEST(Draw_Pipe, ABrokenPipeIsARedLineAndRestartsItsDots) {
+    Screen_Height_Scope height(768);
+    Pipe_Fixture f;
+    f.pipe.health = 5;
+    f.pipe.current_n1_to_n2 = 3.0;
+    f.pipe.dot_drawing_offset = 300;
+    SurfaceType out = Map_Surface();
+    Draw(f.pipe, out);
+    // Squares 2 and 12 have their centres at 37 and 187; the line is 3 pixels wide.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{37, 36, 151, 3}));
+    EXPECT_EQ(RGB(out, {100, 37}), (Colour{255, 0, 0}));
+    EXPECT_EQ(f.pipe.dot_drawing_offset, 0);
+    EXPECT_TRUE(f.pipe.dot_positions.empty());
+}
+
+TEST(Draw_Pipe, AWholePipeWithoutFlowShowsNoDots) {
+    Screen_Height_Scope height(768);
+    Pipe_Fixture f;
+    SurfaceType out = Map_Surface();
+    Draw(f.pipe, out);
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{37, 36, 151, 3}));
+    EXPECT_TRUE(Columns_Of(out, 38, DOT).empty());
+    EXPECT_TRUE(f.pipe.dot_positions.empty());
+}
+
+TEST(Draw_Pipe, DotsLieOnePixelBelowTheLineSpacedByTheirPhase) {
+    Screen_Height_Scope height(768);
+    Pipe_Fixture f;
+    f.pipe.current_n1_to_n2 = -2.0;
+    SurfaceType out = Map_Surface();
+    // Length 10 gives int(10 x 0.3 + 1) = 4 dots over 2048 phase steps, from (37, 38) to (187, 38).
+    Draw(f.pipe, out);
+    EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{37, 74, 112, 149}));
+    ASSERT_EQ(f.pipe.dot_positions.size(), 4u);
+    EXPECT_EQ(f.pipe.dot_positions[1], (FloatSurfacePosition{74.5, 38.0}));
+    // The next draw paints the old dots over in the line's colour.
+    f.pipe.dot_drawing_offset = 256;
+    Draw(f.pipe, out);
+    EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{55, 93, 130, 168}));
+    EXPECT_TRUE(Columns_Of(out, 37, DOT).empty());
+    // A phase out of range (only a damaged save gives one) starts the dots from the first end.
+    for (int bad : {-1, 512, 1 << 30}) {
+        f.pipe.dot_drawing_offset = bad;
+        Draw(f.pipe, out);
+        EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{37, 74, 112, 149})) << bad;
+    }
+}
+
+TEST(Draw_Pipe, FrameAdvanceMovesTheDotsAlongTheFlow) {
+    Screen_Height_Scope height(768);
+    Pipe_Fixture f;
+    f.pipe.current_n1_to_n2 = 100.0;
+    SurfaceType out = Map_Surface();
+    f.pipe.Frame_Advance(1.0 / 35);  // 400 phase steps: 400 / 2048 of 150 pixels
+    Draw(f.pipe, out);
+    EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{66, 103, 141, 178}));
+}
+
+TEST(Draw_Pipe, DotsGrowWithTheScreen) {
+    Screen_Height_Scope height(1080);
+    Pipe_Fixture f;
+    f.pipe.current_n1_to_n2 = 1.0;
+    SurfaceType out = Map_Surface();
+    Draw(f.pipe, out);
+    // Squares are 21 pixels: centres 52 and 262; the line is 4 wide (rows 50..53), dots 1 pixel.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{52, 50, 211, 4}));
+    EXPECT_EQ(Columns_Of(out, 53, DOT), (std::vector<int>{52, 104, 157, 209}));
+}
+
+class Sprite_Items : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_media::Make_Data_Dir(dir.path(), false);
+        testing_media::Use_Fresh_Resources(dir.path());
+        Resources().No_Sound();
+        Resources().Load();
+        Flush_Draw_Obj_Cache();
+    }
+    void TearDown() override {
+        Flush_Draw_Obj_Cache();
+        Resources() = Resource{};
+    }
+    testing_media::Temp_Dir dir;
+};
+
+TEST_F(Sprite_Items, NodesDrawTheirCurrentSpriteCentredOnTheirSquare) {
+    Screen_Height_Scope height(768);
+    Node node({3, 3});
+    SurfaceType out = Map_Surface();
+    Draw(static_cast<Item&>(node), out);
+    // 6 x 4 test pictures become 15 x 10; their first 3 columns are transparent.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{48, 47, 12, 10}));
+    const Colour unfinished = RGB(out, {55, 50});
+    node.draw_obj = node.draw_obj_finished;
+    Draw(static_cast<Item&>(node), out);
+    EXPECT_NE(RGB(out, {55, 50}), unfinished);
+
+    City_Node city({25, 25});
+    out.Fill(BLACK);
+    Draw(static_cast<Item&>(city), out);
+    // Three squares: 45 x 30 centred on pixel 382, its first 8 columns transparent.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{368, 367, 37, 30}));
+}
+
+TEST_F(Sprite_Items, WellsAndWellsSelectionsAndPopupsDrawNothing) {
+    Screen_Height_Scope height(768);
+    Well well({4, 4});
+    SurfaceType out = Map_Surface();
+    Draw(well, out);
+    EXPECT_EQ(Draw_Selected(well, out, GOLD), std::nullopt);
+    EXPECT_EQ(Draw_Popup(well, out), std::nullopt);
+    EXPECT_EQ(Draw_Selected(nullptr, out, GOLD), std::nullopt);
+    EXPECT_EQ(Draw_Popup(nullptr, out), std::nullopt);
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), std::nullopt);
+}
+
+TEST(Draw_Selected, ANodeGetsARingAndReportsItsSquareGrownByTheRadius) {
+    struct Case {
+        int height;
+        int ra;
+    };
+    for (const Case& c : {Case{768, 9}, Case{1080, 12}}) {
+        SCOPED_TRACE(c.height);
+        Screen_Height_Scope height(c.height);
+        Node node({10, 10});
+        SurfaceType out = Map_Surface();
+        const auto area = Draw_Selected(node, out, GOLD);
+        const RectType square = Grid_To_Scr_Rect({10, 10});
+        ASSERT_TRUE(area);
+        EXPECT_EQ(*area, square.Inflate(c.ra, c.ra));
+        const auto drawn = Drawn_Bounds(out, BLACK);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->Clip(*area), *drawn);
+        const SurfacePosition centre = Grid_To_Scr({10, 10});
+        EXPECT_EQ(RGB(out, centre), BLACK);
+        EXPECT_EQ(RGB(out, {centre.x, centre.y - c.ra + 1}), GOLD);
+    }
+}
+
+TEST(Draw_Selected, TheCityGetsABoxOutlineAndThePipeAThickLine) {
+    Screen_Height_Scope height(768);
+    City_Node city({25, 25});
+    SurfaceType out = Map_Surface();
+    // The square's rectangle (376, 376, 14, 14) grown by 10, outlined 2 wide, reported grown by 2.
+    EXPECT_EQ(Draw_Selected(city, out, GOLD), (RectType{370, 370, 26, 26}));
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{371, 371, 24, 24}));
+    EXPECT_EQ(RGB(out, {382, 382}), BLACK);
+
+    out.Fill(BLACK);
+    Pipe_Fixture f;
+    const auto area = Draw_Selected(f.pipe, out, GOLD);
+    // The rectangle spanned by (37, 37) and (187, 37), grown by 7 about its centre.
+    EXPECT_EQ(area, (RectType{34, 34, 158, 8}));
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{37, 35, 151, 5}));
+}
+
+TEST(Draw_Popup, MetersSitAboveAndLeftOfTheSquare) {
+    struct Case {
+        int height;
+        RectType frame;
+    };
+    // At 768: centre (157, 157) moved by (-16, -12); 32 wide, 2 bars of 5 plus 1.
+    // At 1080: centre (220, 220) moved by (-22, -16); 45 wide, 2 bars of 7 plus 1.
+    for (const Case& c : {Case{768, {125, 140, 32, 11}}, Case{1080, {176, 197, 45, 15}}}) {
+        SCOPED_TRACE(c.height);
+        Screen_Height_Scope height(c.height);
+        Node node({10, 10});
+        node.health = 100;  // of 200
+        SurfaceType out = Map_Surface();
+        EXPECT_EQ(Draw_Popup(node, out), c.frame);
+        EXPECT_EQ(Drawn_Bounds(out, BLACK), c.frame);
+        EXPECT_EQ(RGB(out, c.frame.topleft()), (Colour{128, 128, 128}));
+        const int inner = c.frame.width - 2;
+        const int bar_y = c.frame.top + 1;
+        EXPECT_EQ(Columns_Of(out, bar_y, {0, 255, 0}).size(), std::size_t(inner / 2));
+        EXPECT_EQ(Columns_Of(out, bar_y, {255, 0, 0}).size(), std::size_t(inner - inner / 2));
+        // The empty pressure store: all background.
+        EXPECT_EQ(Columns_Of(out, c.frame.bottom() - 2, {0, 0, 100}).size(), std::size_t(inner));
+    }
+}
+
+TEST(Draw_Popup, ADestroyedBuildingHasNoPopup) {
+    Screen_Height_Scope height(768);
+    Node node({10, 10});
+    node.Prepare_To_Die();
+    SurfaceType out = Map_Surface();
+    EXPECT_EQ(Draw_Popup(node, out), std::nullopt);
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), std::nullopt);
+}
+
+TEST(Draw_Popup_Meter, BarsFillByValueOverTotal) {
+    struct Case {
+        BarMeterStatTuple bar;
+        int filled;
+    };
+    const Colour fill{1, 200, 1};
+    const Colour back{200, 1, 1};
+    const std::vector<Case> cases = {
+        {{1, fill, 3, back}, 32},                            // 98 - 2 = 96 pixels: 96 x 1 // 3
+        {{0, fill, 3, back}, 0},  {{5, fill, 3, back}, 96},  // capped at the total
+        {{2, fill, 0, back}, 96},                            // a positive value over nothing fills the bar
+        {{-4, fill, 3, back}, 0},
+    };
+    Screen_Height_Scope height(768);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filled);
+        SurfaceType out = SurfaceType::Create_Opaque(120, 20);
+        const RectType frame = Draw_Popup_Meter(out, {c.bar}, {60, 10}, 98, 6);
+        EXPECT_EQ(frame, (RectType{11, 7, 98, 7}));
+        EXPECT_EQ(Columns_Of(out, 8, fill).size(), std::size_t(c.filled));
+        EXPECT_EQ(Columns_Of(out, 8, back).size(), std::size_t(96 - c.filled));
+    }
+}
+
+TEST(Draw_Popup_Meter, TinySizesAndEdgesStayInsideTheSurface) {
+    Screen_Height_Scope height(768);
+    SurfaceType out = SurfaceType::Create_Opaque(10, 10);
+    const BarMeterStatTuple bar{1, {0, 255, 0}, 2, {255, 0, 0}};
+    EXPECT_EQ(Draw_Popup_Meter(out, {bar}, {0, 0}, 0, 0).width, 0);
+    const RectType frame = Draw_Popup_Meter(out, {bar, bar}, {-2, 9}, 8, 3);
+    EXPECT_EQ(frame, (RectType{-6, 6, 8, 7}));
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{0, 6, 2, 4}));
+    EXPECT_EQ(Draw_Popup_Meter(out, {}, {5, 5}, 4, 3), (RectType{3, 5, 4, 1}));
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,120 @@
+// The review screen in a real window (needs an X display): Escape continues, closing the
+// window ends it, and a resize redraws the review at the new size before it goes on.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/config.h"
+#include "app/events.h"
+#include "media_support.h"
+#include "review/review.h"
+#include "screen/draw.h"
+#include "screen/font.h"
+#include "screen/resource.h"
+#include "screen/screen_height.h"
+
+namespace tolvane {
+namespace {
+
+class Review_Window_Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        testing_media::Make_Data_Dir(dir.path(), false);
+        testing_media::Use_Fresh_Resources(dir.path());
+        No_Sound();
+        Initialise();
+        The_Font() = Font{};
+        saved = cfg;
+        events.Open_Window(1024, 768, true);
+        events.Show_Window("Tolvane review test");
+        for (int day = 0; day <= 40; day += 4) history.push_back({day, day * 0.5, 3.0, 4, 5, 1, 2, 3, 8.0});
+    }
+    void TearDown() override {
+        if (!std::getenv("DISPLAY")) return;
+        events.Close_Window();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        cfg = saved;
+        Set_Screen_Height(768);
+        The_Font() = Font{};
+    }
+
+    void Push_Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(events.window());
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    void Push_Window_Event(Uint8 kind) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(events.window());
+        e.window.event = kind;
+        SDL_PushEvent(&e);
+    }
+    // Sets the window's size and waits until the window has it (X is asynchronous).
+    bool Resize(int width, int height) {
+        SDL_SetWindowSize(events.window(), width, height);
+        for (int i = 0; i < 1000; ++i) {
+            SDL_PumpEvents();
+            SDL_Surface* surface = SDL_GetWindowSurface(events.window());
+            if (surface && surface->w == width && surface->h == height) {
+                SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+                return true;
+            }
+            SDL_Delay(10);
+        }
+        return false;
+    }
+    // The black graph window of the review drawn at the screen's size: where Draw_Review puts it.
+    static RectType Graph_Window(int width, int height) {
+        Set_Screen_Height(height);
+        SurfaceType s = SurfaceType::Create_Opaque(width, height);
+        return Draw_Review(s, summary, 0, {}).window;
+    }
+
+    testing_media::Text_Library ttf;
+    testing_media::Temp_Dir dir;
+    Events events;
+    Config saved;
+    std::vector<Historical_Record> history;
+    static constexpr Review_Summary summary{true, MenuCommand::BEGINNER, 900.0, 40, 7};
+};
+
+TEST_F(Review_Window_Test, EscapeContinuesAndClosingTheWindowEndsIt) {
+    Push_Key(SDLK_ESCAPE);
+    Review(summary, history, events);  // returns: the test would hang otherwise
+    SurfaceType screen = events.resurface();
+    const RectType g = Graph_Window(screen.width(), screen.height());
+    EXPECT_EQ(*Get_Pixel(screen, {g.left + 40, g.bottom() - 5}), (Colour4{0, 0, 0, 255}));
+
+    Push_Window_Event(SDL_WINDOWEVENT_CLOSE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Review(summary, history, events);
+}
+
+TEST_F(Review_Window_Test, AResizeRedrawsAtTheNewSize) {
+    ASSERT_TRUE(Resize(1440, 1080));
+    Push_Window_Event(SDL_WINDOWEVENT_SIZE_CHANGED);
+    Push_Key(SDLK_ESCAPE);
+    Review(summary, history, events);
+    // The resize did not end the review: the Escape after it did.
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
+    SurfaceType screen = events.resurface();
+    ASSERT_EQ(screen.height(), 1080);
+    const RectType g = Graph_Window(screen.width(), screen.height());
+    EXPECT_GT(g.width, 1440 / 2);
+    // The graph window's grey frame where the large layout puts it.
+    EXPECT_EQ(*Get_Pixel(screen, {g.left, g.top + g.height / 2}), (Colour4{128, 128, 128, 255}));
+}
+
+}  // namespace
+}  // namespace tolvane

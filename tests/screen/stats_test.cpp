@@ -1,0 +1,145 @@
+// Stats panels and bar meters: the filled width, the grey frame, the line spacing and the
+// centring of text, pixel for pixel at a 768-line screen.
+#include "screen/stats.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "media_support.h"
+#include "screen/draw.h"
+#include "screen/font.h"
+#include "screen/resource.h"
+#include "screen/screen_height.h"
+
+namespace tolvane {
+namespace {
+
+constexpr Colour GREEN{0, 255, 0};
+constexpr Colour RED{255, 0, 0};
+constexpr Colour GREY{128, 128, 128};
+constexpr Colour4 BACK{0, 0, 40, 255};
+
+class Stats_Test : public ::testing::Test {
+  protected:
+    Stats_Test() {
+        testing_media::Make_Data_Dir(dir.path(), false);
+        testing_media::Use_Fresh_Resources(dir.path());
+        No_Sound();
+        Initialise();
+        The_Font() = Font{};
+        Set_Screen_Height(768);
+    }
+    ~Stats_Test() override { The_Font() = Font{}; }
+
+    static SurfaceType Panel(int w, int h) {
+        SurfaceType s = SurfaceType::Create_Opaque(w, h);
+        s.Fill(Colour{BACK.r, BACK.g, BACK.b});
+        return s;
+    }
+    // How many pixels of row y have the colour.
+    static int Run(const SurfaceType& s, int y, Colour c) {
+        int n = 0;
+        for (int x = 0; x < s.width(); ++x) {
+            if (*Get_Pixel(s, {x, y}) == Colour4{c.r, c.g, c.b, 255}) ++n;
+        }
+        return n;
+    }
+
+    testing_media::Text_Library ttf;
+    testing_media::Temp_Dir dir;
+};
+
+TEST_F(Stats_Test, FillsTheValueAsAFractionOfTheTotal) {
+    struct Case {
+        const char* name;
+        int value, total;
+        int filled;  // of 98 pixels
+    };
+    for (Case c : {Case{"one of three", 1, 3, 32}, Case{"half", 5, 10, 49}, Case{"zero", 0, 3, 0},
+                   Case{"negative", -4, 3, 0}, Case{"above the total", 9, 3, 98},
+                   Case{"exactly full", 3, 3, 98}, Case{"positive on a total of 0", 2, 0, 98},
+                   Case{"zero on a total of 0", 0, 0, 0}, Case{"positive on a negative total", 2, -5, 98}}) {
+        SCOPED_TRACE(c.name);
+        SurfaceType s = Panel(120, 20);
+        const std::vector<BarMeterStatTuple> bar{{c.value, GREEN, c.total, RED}};
+        RectType r = Draw_Bar_Meter(s, bar, {60, 10}, 100, 6);
+        EXPECT_EQ(r, (RectType{10, 7, 100, 7}));
+        EXPECT_EQ(Run(s, 9, GREEN), c.filled);
+        EXPECT_EQ(Run(s, 9, RED), 98 - c.filled);
+        EXPECT_EQ(Run(s, 9, GREY), 2);  // the border on both sides
+    }
+}
+
+TEST_F(Stats_Test, AMeterOfTwoBarsHasAGreyBorderAndALineBetween) {
+    SurfaceType s = Panel(20, 20);
+    const std::vector<BarMeterStatTuple> bars{{1, GREEN, 1, RED}, {0, GREEN, 1, RED}};
+    RectType r = Draw_Bar_Meter(s, bars, {10, 10}, 10, 3);
+    EXPECT_EQ(r, (RectType{5, 7, 10, 7}));
+    const std::string art = testing_media::Art(
+        s, BACK, {{{128, 128, 128, 255}, 'g'}, {{0, 255, 0, 255}, 'v'}, {{255, 0, 0, 255}, 't'}});
+    EXPECT_EQ(art.substr(7 * 21, 7 * 21),
+              ".....gggggggggg.....\n"
+              ".....gvvvvvvvvg.....\n"
+              ".....gvvvvvvvvg.....\n"
+              ".....gggggggggg.....\n"
+              ".....gttttttttg.....\n"
+              ".....gttttttttg.....\n"
+              ".....gggggggggg.....\n");
+}
+
+TEST_F(Stats_Test, LinesStackFromTheTopWithMetersTakingEightPixels) {
+    SurfaceType s = Panel(200, 120);
+    const std::vector<StatTuple> lines{
+        {std::nullopt, std::nullopt, BarMeterStatTuple{1, GREEN, 3, RED}},
+        {Colour{255, 255, 0}, 15, std::string("Steam Maker")},
+        {std::nullopt, std::nullopt, BarMeterStatTuple{3, GREEN, 3, RED}},
+    };
+    Draw_Stats_Window(s, lines);
+    // The first meter: 160 wide centred on x 100, its top on y 5, 7 high, y 12 free.
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(Run(s, y, GREY), 0) << y;
+    EXPECT_EQ(Run(s, 5, GREY), 160);
+    EXPECT_EQ(Run(s, 7, GREEN), 158 / 3);
+    EXPECT_EQ(Run(s, 11, GREY), 160);
+    EXPECT_EQ(Run(s, 12, GREY), 0);
+    EXPECT_EQ(*Get_Pixel(s, {20, 5}), (Colour4{128, 128, 128, 255}));
+    EXPECT_EQ(*Get_Pixel(s, {19, 5}), BACK);
+    // The text starts on y 13 and the next meter right below it.
+    const int text_h = TTF_FontHeight(Get_Font(15));
+    int yellow_top = -1, yellow_left = 200, yellow_right = -1;
+    for (int y = 13; y < 13 + text_h; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            Colour4 c = *Get_Pixel(s, {x, y});
+            if (c.r > 100 && c.g > 100 && c.b < 80) {
+                if (yellow_top < 0) yellow_top = y;
+                yellow_left = std::min(yellow_left, x);
+                yellow_right = std::max(yellow_right, x);
+            }
+        }
+    }
+    ASSERT_GE(yellow_top, 13);
+    EXPECT_NEAR((yellow_left + yellow_right) / 2.0, 100.0, 4.0);  // centred
+    EXPECT_EQ(Run(s, 13 + text_h, GREY), 160);
+    EXPECT_EQ(Run(s, 13 + text_h + 2, GREEN), 158);
+}
+
+TEST_F(Stats_Test, NothingToDrawLeavesThePanelAlone) {
+    SurfaceType s = Panel(50, 50);
+    Draw_Stats_Window(s, std::vector<StatTuple>{});
+    // A text line without a size is malformed and skipped; a meter of no bars is only a frame.
+    Draw_Stats_Window(s, std::vector<StatTuple>{{Colour{255, 0, 0}, std::nullopt, std::string("odd")}});
+    for (int y = 0; y < 50; ++y) EXPECT_EQ(Run(s, y, Colour{BACK.r, BACK.g, BACK.b}), 50) << y;
+    // Lines past the bottom and meters off the side are cut by the edges.
+    SurfaceType tiny = Panel(6, 6);
+    Draw_Stats_Window(
+        tiny, std::vector<StatTuple>{{Colour{255, 0, 0}, 36, std::string("A very long line")},
+                                     {std::nullopt, std::nullopt, BarMeterStatTuple{1, GREEN, 2, RED}}});
+    Draw_Bar_Meter(tiny, std::vector<BarMeterStatTuple>{{1, GREEN, 2, RED}}, {-50, -50}, 30, 6);
+    EXPECT_EQ(Draw_Bar_Meter(tiny, std::vector<BarMeterStatTuple>{{1, GREEN, 2, RED}}, {3, 3}, 0, 0),
+              (RectType{3, 3, 0, 1}));
+}
+
+}  // namespace
+}  // namespace tolvane

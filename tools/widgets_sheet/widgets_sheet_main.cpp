@@ -1,0 +1,205 @@
+// The widgets contact sheet: menus, stats panels, bar meters, messages and review graphs drawn
+// off-screen at 768 and 1080 lines and written as PNG files.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "review/review.h"
+#include "screen/draw.h"
+#include "screen/mail.h"
+#include "screen/menu.h"
+#include "screen/resource.h"
+#include "screen/screen_height.h"
+#include "screen/stats.h"
+
+namespace {
+
+using namespace tolvane;
+
+const MenuItem GAP{std::nullopt, std::nullopt, {}};
+
+void Save(const SurfaceType& s, const std::filesystem::path& path) {
+    if (auto error = Save_PNG(s, path)) {
+        std::cerr << *error << '\n';
+        std::exit(1);
+    }
+    std::cout << "Wrote " << path.string() << '\n';
+}
+
+// A dark panel with a caption, the widget drawn inside it by `draw`.
+template <typename F>
+void Panel(SurfaceType& sheet, const RectType& area, F draw) {
+    Draw_Filled_Rect(sheet, Colour{30, 30, 40}, area);
+    SurfaceType view = sheet.Sub_Surface(area);
+    draw(view);
+}
+
+std::vector<StatTuple> Node_Stats() {
+    return {
+        {Colour{255, 255, 255}, 20, std::string("Steam Maker")},
+        {Colour{255, 0, 0}, 15, std::string("Not connected to network")},
+        {std::nullopt, std::nullopt, BarMeterStatTuple{14, {0, 255, 0}, 20, {255, 0, 0}}},
+        {Colour{128, 128, 128}, 15, std::string("Steam pressure 6.3 P")},
+        {std::nullopt, std::nullopt, BarMeterStatTuple{32, {100, 100, 255}, 50, {0, 0, 100}}},
+        {Colour{255, 255, 50}, 12, std::string("Tech level 2")},
+        {std::nullopt, std::nullopt, BarMeterStatTuple{3, {255, 0, 255}, 0, {0, 0, 0}}},
+    };
+}
+
+void Widgets(int height, const std::filesystem::path& out) {
+    Set_Screen_Height(height);
+    // Wider than a screen, so that no widget overlaps another.
+    const int width = height * 2;
+    SurfaceType sheet = SurfaceType::Create_Opaque(width, height);
+    sheet.Fill(Colour{60, 60, 60});
+
+    // The main-menu-like menu with the sound toggle.
+    cfg.mute = false;
+    Toggle_Sound_Menu main_menu({GAP,
+                                 {MenuCommand::TUTORIAL, "Play &Tutorial", {SDLK_t}},
+                                 {MenuCommand::NEW_GAME, "Play &New Game", {SDLK_n}},
+                                 {MenuCommand::LOAD, "&Restore Game", {SDLK_r}},
+                                 TOGGLE_SOUND,
+                                 {MenuCommand::MANUAL, "View &Manual", {SDLK_v}},
+                                 GAP,
+                                 {MenuCommand::QUIT, "&Exit to Desktop", {SDLK_ESCAPE}}});
+    main_menu.Select(MenuCommand::NEW_GAME);
+    main_menu.Draw(sheet, SurfacePosition{10 + main_menu.bbox.width / 2, height / 2});
+    main_menu.Mouse_Move(SurfacePosition{main_menu.bbox.left + main_menu.control_rects[0].rect.left + 5,
+                                         main_menu.bbox.top + main_menu.control_rects[0].rect.top + 5});
+    main_menu.Draw(sheet, SurfacePosition{10 + main_menu.bbox.width / 2, height / 2});
+    const int column2 = main_menu.bbox.right() + 20;
+
+    // The control panel: pictures on the buttons, no header.
+    Enhanced_Menu panel({{MenuCommand::BUILD_NODE, "Build &Node", {SDLK_n}},
+                         {MenuCommand::BUILD_PIPE, "Build &Pipe", {SDLK_p}},
+                         {MenuCommand::DESTROY, "&Destroy", {SDLK_d}},
+                         {MenuCommand::UPGRADE, "&Upgrade", {SDLK_u}},
+                         {MenuCommand::OPEN_MENU, "&Menu", {SDLK_ESCAPE}}},
+                        {{MenuCommand::BUILD_NODE, Images::node},
+                         {MenuCommand::BUILD_PIPE, Images::bricks},
+                         {MenuCommand::DESTROY, Images::destroy},
+                         {MenuCommand::UPGRADE, Images::upgrade},
+                         {MenuCommand::OPEN_MENU, Images::menuicon}},
+                        width / 5);
+    panel.Select(MenuCommand::BUILD_PIPE);
+    panel.Draw(sheet, SurfacePosition{column2 + panel.bbox.width / 2, height / 4});
+
+    // The sound toggle after M: relabelled, muted.
+    Toggle_Sound_Menu toggled({GAP, TOGGLE_SOUND, {MenuCommand::MENU, "Return to &Game", {SDLK_g}}});
+    toggled.Key_Press(SDLK_m);
+    toggled.Draw(sheet, SurfacePosition{column2 + toggled.bbox.width / 2, height * 3 / 4});
+    const int column3 = std::max(panel.bbox.right(), toggled.bbox.right()) + 20;
+
+    // Stats panels and bar meters.
+    const int pw = height / 3;
+    Panel(sheet, {column3, 10, pw, height / 3}, [](SurfaceType& v) {
+        const auto lines = Node_Stats();
+        Draw_Stats_Window(v, lines);
+    });
+    Panel(sheet, {column3, height / 3 + 20, pw, height / 6}, [](SurfaceType& v) {
+        const std::vector<BarMeterStatTuple> bars{{0, {0, 255, 0}, 10, {255, 0, 0}},
+                                                  {1, {255, 255, 50}, 3, {64, 64, 64}},
+                                                  {9, {100, 100, 255}, 3, {0, 0, 100}}};
+        Draw_Bar_Meter(v, bars, {v.width() / 2, v.height() / 2}, v.width() * 4 / 5, v.height() / 5);
+    });
+
+    // Messages over a patterned "map".
+    const RectType map{column3 + pw + 20, height / 2, width - (column3 + pw + 30), height / 2 - 10};
+    for (int y = map.top; y < map.bottom(); y += 8) {
+        for (int x = map.left; x < map.right(); x += 8) {
+            sheet.Fill(((x + y) / 8) % 2 ? Colour{20, 60, 20} : Colour{30, 80, 30}, {x, y, 8, 8});
+        }
+    }
+    SurfaceType map_view = sheet.Sub_Surface(map);
+    Mail mail;
+    mail.Set_Day(12.9);
+    const std::pair<const char*, Colour> posts[] = {
+        {"You are playing an Intermediate game.", MAIL_DEFAULT_COLOUR},
+        {"Can't build there - pipe in the way!", MAIL_DEFAULT_COLOUR},
+        {"The alien season has started.", {200, 200, 200}},
+        {"Danger! The City needs more steam!", {255, 0, 0}},
+        {"Game Over!", {255, 255, 0}},
+    };
+    for (const auto& [text, colour] : posts) mail.New_Mail(text, colour);
+    mail.Draw_Mail(map_view);
+
+    Save(sheet, out / ("widgets-" + std::to_string(height) + ".png"));
+}
+
+std::vector<Historical_Record> History(bool won) {
+    std::vector<Historical_Record> h;
+    for (int day = 0; day <= (won ? 480 : 170); day += 4) {
+        Historical_Record r;
+        r.day = day;
+        r.supply = won ? 10 + day * 0.08 : 12 - day * 0.1;  // the lost game's supply goes negative
+        r.demand = 8 + day * (won ? 0.07 : 0.02);
+        r.num_nodes = 4 + day / (won ? 12 : 30);
+        r.num_pipes = 3 + day / (won ? 10 : 25);
+        r.tech_level = 1 + day / (won ? 96 : 200);
+        r.work_units_used = (day / 4) % 7;
+        r.work_units_avail = 3 + day / 60;
+        r.city_pressure = won ? 10 + 2 * ((day / 8) % 3) : 12 - day * 0.05;
+        h.push_back(r);
+    }
+    return h;
+}
+
+void Reviews(int height, const std::filesystem::path& out) {
+    Set_Screen_Height(height);
+    const int width = height * 4 / 3;
+    for (bool won : {true, false}) {
+        const auto history = History(won);
+        const Review_Summary summary{won, won ? MenuCommand::TUTORIAL : MenuCommand::EXPERT,
+                                     won ? 9876.5 : 1234.0, history.back().day, 321};
+        for (int graph : {0, 4}) {
+            SurfaceType s = SurfaceType::Create_Opaque(width, height);
+            Draw_Review(s, summary, graph, Graph_Samples(history, graph));
+            Menu menu({GAP,
+                       {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
+                       {MenuCommand::NEXT, "Next Graph", {SDLK_RIGHT}},
+                       GAP,
+                       {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}}});
+            menu.Draw(s, SurfacePosition{width * 3 / 4, height / 2});
+            Save(s, out / ("review-" + std::string(won ? "won" : "lost") + "-" + std::to_string(graph) + "-" +
+                           std::to_string(height) + ".png"));
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: tolvane-widgets-sheet DATA_DIR OUT_DIR\n";
+        return 2;
+    }
+    const std::filesystem::path out = argv[2];
+    std::filesystem::create_directories(out);
+    if (TTF_Init() != 0) {
+        std::cerr << "TTF_Init: " << TTF_GetError() << '\n';
+        return 1;
+    }
+    Set_DATA_DIR(argv[1]);
+    // Sound on (on a silent driver), so that the menus show their sound entry.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)
+        No_Sound();
+    Initialise();
+    for (int height : {768, 1080}) {
+        Widgets(height, out);
+        Reviews(height, out);
+    }
+    Resources() = Resource{};
+    Mix_CloseAudio();
+    TTF_Quit();
+    return 0;
+}

@@ -23,6 +23,14 @@ namespace {
 // "No reference" in an index field.
 constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 
+// Bounds far beyond any game's values that keep the arithmetic on them defined.
+constexpr double MAX_MAGNITUDE = 1e15;
+constexpr double MAX_FLOAT_POS = 1e4;
+constexpr int MAX_AMOUNT = 1 << 26;
+constexpr int MAX_TECH_LEVEL = 1000;
+// The longest pipe joins opposite corners of the map.
+constexpr double MAX_PIPE_LENGTH = 100.0;
+
 enum class Source_Kind : std::uint8_t { PLAIN = 0, RECORDING = 1 };
 
 // ---------------------------------------------------------------------------------------
@@ -313,7 +321,7 @@ class Reader {
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(data[at++]) << (8 * i);
         const double v = std::bit_cast<double>(bits);
-        if (!std::isfinite(v)) Fail("number not finite");
+        if (!std::isfinite(v) || std::fabs(v) > MAX_MAGNITUDE) Fail("number out of range");
         return v;
     }
     // A count of elements that each take at least `min_size` bytes: never more than the
@@ -334,10 +342,16 @@ class Reader {
         const int y = I32_In(0, GRID_SIZE.y - 1, "square");
         return {x, y};
     }
+    // Map positions, with room for what flies in from beyond the edges.
     FloatGridPosition Float_Pos() {
         const double x = F64();
-        return {x, F64()};
+        const double y = F64();
+        if (std::fabs(x) > MAX_FLOAT_POS || std::fabs(y) > MAX_FLOAT_POS) Fail("position out of range");
+        return {x, y};
     }
+    // A counter or amount that the game only ever keeps far below the int range, so that
+    // adding to or multiplying it cannot overflow.
+    int Amount() { return I32_In(0, MAX_AMOUNT, "amount"); }
     Colour Colour_Of() {
         const int r = I32_In(0, 255, "colour");
         const int g = I32_In(0, 255, "colour");
@@ -385,7 +399,7 @@ class Snapshot_Reader {
         g->season_ends = in.F64();
         g->season_effect = in.F64();
         g->season_fx = Read_Season(*g->net);
-        g->work_units_used = in.I32();
+        g->work_units_used = in.Amount();
         const int level = in.I32();
         if (level != static_cast<int>(MenuCommand::BEGINNER) &&
             level != static_cast<int>(MenuCommand::INTERMEDIATE) &&
@@ -404,21 +418,21 @@ class Snapshot_Reader {
         g->historian.reserve(samples);
         for (std::size_t i = 0; i < samples; ++i) {
             Historical_Record r;
-            r.day = in.I32();
+            r.day = in.Amount();
             r.supply = in.F64();
             r.demand = in.F64();
-            r.num_nodes = in.I32();
-            r.num_pipes = in.I32();
-            r.tech_level = in.I32();
-            r.work_units_used = in.I32();
-            r.work_units_avail = in.I32();
+            r.num_nodes = in.Amount();
+            r.num_pipes = in.Amount();
+            r.tech_level = in.Amount();
+            r.work_units_used = in.Amount();
+            r.work_units_avail = in.Amount();
             r.city_pressure = in.F64();
             g->historian.push_back(r);
         }
         g->historian_time = in.F64();
         g->win = in.Bool();
         g->warning_given = in.Bool();
-        g->wu_integral = in.I32();
+        g->wu_integral = in.Amount();
         g->backdrop_rotation = in.I32_In(0, 7, "backdrop");
         if (in.Left() != 0) in.Fail("bytes after the end of the snapshot");
         finished = true;
@@ -462,7 +476,7 @@ class Snapshot_Reader {
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t kind = in.U8();
             if (kind > static_cast<std::uint8_t>(Item_Kind::PIPE)) in.Fail("unknown kind of item");
-            const int id = in.I32();
+            const int id = in.Amount();
             const GridPosition pos = in.Map_Pos();
             std::string name = in.Text();
             const bool emits = in.Bool();
@@ -487,11 +501,11 @@ class Snapshot_Reader {
                     auto n2 = Node_Ref();
                     if (n1 == n2) in.Fail("pipe with one node at both ends");
                     const double length = in.F64();
-                    if (length < 0) in.Fail("negative pipe length");
+                    if (length < 0 || length > MAX_PIPE_LENGTH) in.Fail("pipe length out of range");
                     auto pipe = std::make_shared<Pipe>(std::move(n1), std::move(n2), length, std::move(name));
                     pipe->resistance = in.F64();
                     pipe->current_n1_to_n2 = in.F64();
-                    pipe->dot_drawing_offset = in.I32();
+                    pipe->dot_drawing_offset = in.Amount();
                     item = pipe;
                     break;
                 }
@@ -518,16 +532,16 @@ class Snapshot_Reader {
     }
 
     void Read_Building(Building& b) {
-        b.health = in.I32();
+        b.health = in.Amount();
         b.complete = in.Bool();
         b.was_once_complete = in.Bool();
-        b.max_health = in.I32();
+        b.max_health = in.Amount();
         if (b.max_health < 1 || b.health < 0 || b.health > b.max_health) in.Fail("health out of range");
         b.base_colour = in.Colour_Of();
-        b.connection_value = in.I32();
-        b.popup_countdown = in.I32();
+        b.connection_value = in.Amount();
+        b.popup_countdown = in.Amount();
         b.destroyed = in.Bool();
-        b.tech_level = in.I32();
+        b.tech_level = in.I32_In(1, MAX_TECH_LEVEL, "tech level");
         if (!b.Is_Node()) return;
         auto& n = static_cast<Node&>(b);
         n.steam.capacitance = in.F64();
@@ -540,12 +554,12 @@ class Snapshot_Reader {
         n.draw_obj = in.Sprite();
         if (b.Kind() == Item_Kind::CITY) {
             auto& c = static_cast<City_Node&>(b);
-            c.avail_work_units = in.I32();
-            c.city_upgrade = in.I32();
-            c.city_upgrade_start = in.I32();
+            c.avail_work_units = in.Amount();
+            c.city_upgrade = in.Amount();
+            c.city_upgrade_start = in.Amount();
             c.total_steam = in.F64();
         } else if (b.Kind() == Item_Kind::STEAM_MAKER) {
-            static_cast<Well_Node&>(b).production = in.I32();
+            static_cast<Well_Node&>(b).production = in.Amount();
         }
     }
 
@@ -618,8 +632,8 @@ class Snapshot_Reader {
         });
         net.hub = std::static_pointer_cast<City_Node>(Ref(
             false, [](const Item& i) { return i.Kind() == Item_Kind::CITY; }, "the City"));
-        net.connection_value = in.I32();
-        net.next_item_id = in.I32();
+        net.connection_value = in.Amount();
+        net.next_item_id = in.Amount();
     }
 
     std::unique_ptr<Quiet_Season> Read_Season(Network& net) {

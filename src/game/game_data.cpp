@@ -45,6 +45,8 @@ Game_Data::Game_Data(std::shared_ptr<Game_Random> demo, MenuCommand level)
       challenge(level),
       backdrop_rotation(Random_Backdrop()) {}
 
+Game_Data::Game_Data(Restore_Tag) : version{}, challenge(MenuCommand::INTERMEDIATE) {}
+
 Game_Data::~Game_Data() = default;
 
 void Game_Data::Advance_Clock(Frame_State& frame, bool paused, Game_Random& demo) {

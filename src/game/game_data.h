@@ -65,6 +65,9 @@ class Game_Data : public Timestamp_Source {
     // A new game's data at `challenge`, on the random source `demo`. Building the network
     // draws from `demo`. The warm-up and the first sample are New_Game's.
     Game_Data(std::shared_ptr<Game_Random> demo, MenuCommand challenge);
+    // Empty data for a saved-game loader to fill: no network and no season object yet.
+    struct Restore_Tag {};
+    explicit Game_Data(Restore_Tag);
     ~Game_Data() override;
     Game_Data(const Game_Data&) = delete;
     Game_Data& operator=(const Game_Data&) = delete;

@@ -1,0 +1,245 @@
+// Slot files: names, the crash-safe save, the checked restore and the labels.
+#include "game/save_game.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "app/config.h"
+#include "game/feedback.h"
+#include "game/snapshot.h"
+#include "random/game_random.h"
+
+namespace tolvane {
+
+namespace {
+
+std::optional<std::size_t> write_limit;
+
+std::string System_Message(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+// Length of the UTF-8 sequence starting with `lead`, or 0 when it cannot start one.
+std::size_t Sequence_Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool Valid_UTF8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t n = Sequence_Length(lead);
+        if (n == 0 || i + n > text.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        const auto second = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
+        // Overlong forms, surrogates and values above U+10FFFF.
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// Writes all of `data` to `fd`, honouring the test's write limit.
+bool Write_All(int fd, const std::uint8_t* data, std::size_t size, std::size_t& written, int& error) {
+    while (size > 0) {
+        std::size_t chunk = size;
+        if (write_limit) {
+            if (written >= *write_limit) {
+                error = ENOSPC;
+                return false;
+            }
+            chunk = std::min(chunk, *write_limit - written);
+        }
+        const ssize_t n = ::write(fd, data, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the file beside `path`, syncs it and renames it over `path`; on failure removes the
+// temporary file and returns what failed, leaving `path` untouched.
+std::optional<std::string> Write_Atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path target(path);
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return System_Message("cannot create a file beside " + path, errno);
+
+    std::optional<std::string> failure;
+    std::size_t written = 0;
+    int error = 0;
+    if (::fchmod(fd, 0644) != 0) {
+        failure = System_Message("cannot set the mode of " + temp, errno);
+    } else if (!Write_All(fd, bytes.data(), bytes.size(), written, error)) {
+        failure = System_Message("cannot write " + temp, error);
+    } else if (::fsync(fd) != 0) {
+        failure = System_Message("cannot sync " + temp, errno);
+    }
+    if (::close(fd) != 0 && !failure) failure = System_Message("cannot close " + temp, errno);
+    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0) {
+        failure = System_Message("cannot replace " + path, errno);
+    }
+    if (failure) {
+        ::unlink(temp.c_str());
+        return failure;
+    }
+    // The rename itself survives a crash only once the directory is synced; a failure here
+    // leaves a complete file in place either way.
+    const std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return std::nullopt;
+}
+
+// The whole file, or the system's message.
+std::optional<std::string> Read_File(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return System_Message("cannot open " + path, errno);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return System_Message("cannot read " + path, errno);
+    return std::nullopt;
+}
+
+Load_Result Restore_Failure(const std::string& description) {
+    std::string text = std::string(RESTORE_ERROR) + description;
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    return {nullptr, std::move(text)};
+}
+
+void End_Recording(Game_Random& demo) {
+    if (auto* recorder = dynamic_cast<Play_and_Record*>(&demo)) recorder->Close_Streams();
+    New_Mail(std::string(RECORDING_ENDED));
+}
+
+}  // namespace
+
+int Get_Number(MenuCommand slot) {
+    const int n = static_cast<int>(slot) - static_cast<int>(MenuCommand::SAVE0);
+    return n >= 0 && n < static_cast<int>(SLOTS.size()) ? n : -1;
+}
+
+std::string Make_Save_Name(MenuCommand slot) {
+    const int n = Get_Number(slot);
+    if (n < 0) throw std::invalid_argument("not a save slot");
+    const std::string base = "save" + std::to_string(n) + ".dat";
+    if (auto home = config::Get_Home()) return (std::filesystem::path(*home) / (".tolvane." + base)).string();
+    return base;
+}
+
+std::string Make_Label(std::string_view label_text) {
+    std::string label(label_text.substr(0, HEADER_SIZE));
+    // A cut that splits a character would make the label unreadable; drop the broken tail.
+    if (label_text.size() > HEADER_SIZE) {
+        std::size_t start = label.size();
+        while (start > 0 && (static_cast<unsigned char>(label[start - 1]) & 0xC0) == 0x80) --start;
+        if (start > 0) {
+            const std::size_t lead = start - 1;
+            const std::size_t n = Sequence_Length(static_cast<unsigned char>(label[lead]));
+            if (n > 1 && lead + n > label.size()) label.resize(lead);
+        }
+    }
+    label.resize(HEADER_SIZE, ' ');
+    return label;
+}
+
+std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view label_text) {
+    if (Get_Number(slot) < 0) return std::string(SAVE_ERROR) + "not a save slot";
+    const std::string label = Make_Label(label_text);
+    g.Pre_Save();
+    std::vector<std::uint8_t> bytes(label.begin(), label.end());
+    const std::vector<std::uint8_t> snapshot = Encode_Snapshot(g);
+    bytes.insert(bytes.end(), snapshot.begin(), snapshot.end());
+    const std::optional<std::string> failure = Write_Atomically(Make_Save_Name(slot), bytes);
+    g.Post_Load();
+    if (failure) return std::string(SAVE_ERROR) + *failure;
+    return std::nullopt;
+}
+
+Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t> file) {
+    if (file.size() < HEADER_SIZE) return Restore_Failure("the file ends within its label");
+    const std::span<const std::uint8_t> snapshot = file.subspan(HEADER_SIZE);
+    try {
+        if (Snapshot_Version(snapshot) != version) return {nullptr, std::string(WRONG_VERSION)};
+        std::unique_ptr<Game_Data> data = Decode_Snapshot(snapshot);
+        data->Post_Load();
+        return {std::move(data), std::nullopt};
+    } catch (const Snapshot_Error& e) {
+        return Restore_Failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return Restore_Failure("out of memory");
+    }
+}
+
+Load_Result Load(const Game_Data& g, MenuCommand slot) {
+    if (Get_Number(slot) < 0) return Restore_Failure("not a save slot");
+    std::vector<std::uint8_t> bytes;
+    const std::string path = Make_Save_Name(slot);
+    if (auto failure = Read_File(path, bytes)) return Restore_Failure(*failure);
+    return Load_Bytes(g.version, bytes);
+}
+
+std::optional<std::string> Get_Info(MenuCommand slot) {
+    if (Get_Number(slot) < 0) return std::nullopt;
+    std::ifstream in(Make_Save_Name(slot), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string label(HEADER_SIZE, '\0');
+    in.read(label.data(), static_cast<std::streamsize>(HEADER_SIZE));
+    if (in.bad()) return std::nullopt;
+    label.resize(static_cast<std::size_t>(in.gcount()));
+    if (label.empty() || !Valid_UTF8(label)) return std::nullopt;
+    return label;
+}
+
+bool Is_Recording(const Game_Random& demo) {
+    const auto* recorder = dynamic_cast<const Play_and_Record*>(&demo);
+    return recorder && recorder->Is_Recording();
+}
+
+std::optional<std::string> Save_Game(Game_Data& g, Game_Random& demo, MenuCommand slot,
+                                     std::string_view label_text) {
+    const bool recording = Is_Recording(demo);
+    std::optional<std::string> error = Save(g, slot, label_text);
+    if (recording) End_Recording(demo);
+    return error;
+}
+
+Load_Result Restore_Game(const Game_Data& g, Game_Random& demo, MenuCommand slot) {
+    Load_Result result = Load(g, slot);
+    if (result.data && Is_Recording(demo)) End_Recording(demo);
+    return result;
+}
+
+std::optional<std::size_t> Set_Save_Write_Limit(std::optional<std::size_t> bytes) {
+    std::optional<std::size_t> old = write_limit;
+    write_limit = bytes;
+    return old;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,84 @@
+// The ten save slots: their files, saving a game into one without ever losing the old save,
+// restoring from one, and the labels the slot menu shows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/game_types.h"
+#include "game/game_data.h"
+
+namespace tolvane {
+
+class Game_Random;
+
+// The label's size in bytes at the start of every slot file.
+inline constexpr std::size_t HEADER_SIZE = 100;
+
+inline constexpr std::array<MenuCommand, 10> SLOTS = {
+    MenuCommand::SAVE0, MenuCommand::SAVE1, MenuCommand::SAVE2, MenuCommand::SAVE3, MenuCommand::SAVE4,
+    MenuCommand::SAVE5, MenuCommand::SAVE6, MenuCommand::SAVE7, MenuCommand::SAVE8, MenuCommand::SAVE9};
+
+inline constexpr std::string_view SAVE_ERROR = "Error saving file: ";
+inline constexpr std::string_view RESTORE_ERROR = "Error restoring file: ";
+inline constexpr std::string_view WRONG_VERSION = "Restore error: wrong version";
+// Posted once when a save or restore has ended the game's recording.
+inline constexpr std::string_view RECORDING_ENDED = "The recording of this game has ended.";
+
+// The slot number 0 to 9, or -1 for a command that is no slot.
+int Get_Number(MenuCommand slot);
+
+// The slot's file: ".tolvane.saveN.dat" in the home directory (HOME, else APPDATA), or
+// "saveN.dat" in the working directory. std::invalid_argument for a command that is no slot.
+std::string Make_Save_Name(MenuCommand slot);
+
+// The label as stored: cut to HEADER_SIZE bytes or padded with blanks to that size.
+std::string Make_Label(std::string_view label_text);
+
+// Saves `g` into the slot; none on success, else SAVE_ERROR and what failed. The file is
+// written beside the slot file, synced and renamed over it, so a failure leaves the old
+// save as it was. Either way `g` goes on with a fresh generator and no recording.
+std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view label_text);
+
+struct Load_Result {
+    // Exactly one of the two is present.
+    std::unique_ptr<Game_Data> data;
+    std::optional<std::string> error;
+};
+
+// Reads the slot; `g` is the game now played, used only for its version. A file that
+// cannot be read or is damaged gives RESTORE_ERROR and what failed (also printed on
+// standard output); one from another version gives WRONG_VERSION. Never changes `g`.
+Load_Result Load(const Game_Data& g, MenuCommand slot);
+
+// Load's work on a slot file's bytes (label included) already read.
+Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t> file);
+
+// The slot's label with its padding blanks, or none when no label can be read.
+std::optional<std::string> Get_Info(MenuCommand slot);
+
+// The game screen's save: Save, and when `demo` (the game's own source, which may differ
+// from the restored network's) was recording, the recording ends closed and complete and
+// RECORDING_ENDED is posted once.
+std::optional<std::string> Save_Game(Game_Data& g, Game_Random& demo, MenuCommand slot,
+                                     std::string_view label_text);
+
+// The game screen's restore: Load, and on success ends a recording that `demo` is writing,
+// as a save does, since its playback could not rebuild the restored game. A failed
+// restore changes nothing, the recording included.
+Load_Result Restore_Game(const Game_Data& g, Game_Random& demo, MenuCommand slot);
+
+// Whether `demo` is writing a recording.
+bool Is_Recording(const Game_Random& demo);
+
+// Test hook: the save's writes fail, as on a full disk, once this many bytes of the file are
+// written; none for no limit. Returns the limit it replaces.
+std::optional<std::size_t> Set_Save_Write_Limit(std::optional<std::size_t> bytes);
+
+}  // namespace tolvane

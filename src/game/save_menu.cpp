@@ -1,0 +1,37 @@
+// The slot menu's rows and layout.
+#include "game/save_menu.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "game/save_game.h"
+
+namespace tolvane {
+
+const std::vector<int> SAVE_MENU_KEYS = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5,
+                                         SDLK_6, SDLK_7, SDLK_8, SDLK_9, SDLK_0};
+
+std::vector<MenuItem> Save_Menu_Items(bool saving) {
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < SLOTS.size(); ++i) {
+        char position[8];
+        std::snprintf(position, sizeof position, "%2d. ", static_cast<int>(i) + 1);
+        const std::optional<std::string> label = Get_Info(SLOTS[i]);
+        std::optional<MenuCommand> command = SLOTS[i];
+        if (!label && !saving) command.reset();
+        items.push_back({command, position + label.value_or(UNUSED_SLOT_LABEL), {SAVE_MENU_KEYS[i]}});
+    }
+    items.push_back({std::nullopt, std::nullopt, {}});
+    items.push_back({MenuCommand::CANCEL, "Cancel", {SDLK_ESCAPE}});
+    return items;
+}
+
+Save_Menu::Save_Menu(bool saving_) : Menu(Defer_Layout{}, Save_Menu_Items(saving_), 0), saving(saving_) {
+    Resize_Surface();
+}
+
+int Save_Menu::Justify(int, int) const { return 10; }
+
+}  // namespace tolvane

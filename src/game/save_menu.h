@@ -1,0 +1,35 @@
+// The slot menu: the ten save slots with their labels, for choosing where to save or what to
+// restore.
+#pragma once
+
+#include <vector>
+
+#include "app/game_types.h"
+#include "screen/menu.h"
+
+namespace tolvane {
+
+// The slots' hot keys in slot order: 1 to 9, then 0 for the tenth.
+extern const std::vector<int> SAVE_MENU_KEYS;
+
+// What a slot without a readable label shows after its position.
+inline constexpr const char* UNUSED_SLOT_LABEL = "           -- Unused slot --           ";
+
+// The menu's rows: a row per slot ("%2d. " and its label), a gap, and "Cancel" on Escape.
+// When restoring, an unused slot carries no command, so it can be neither clicked nor
+// chosen by its key. The labels are read now.
+std::vector<MenuItem> Save_Menu_Items(bool saving);
+
+class Save_Menu : public Menu {
+  public:
+    explicit Save_Menu(bool saving);
+
+    bool Is_Saving() const { return saving; }
+    // Texts start 10 pixels from the button's left edge instead of being centred.
+    int Justify(int width, int text_width) const override;
+
+  private:
+    bool saving;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,593 @@
+// Saved games: slot names and labels, snapshots that restore the whole game with its shared
+// items, crash-safe saves, damaged slot files, and the end of a recording at a save or restore.
+#include "game/save_game.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_test_support.h"
+#include "game/difficulty.h"
+#include "game/driver.h"
+#include "game/recording_tools.h"
+#include "game/scripted_player.h"
+#include "game/snapshot.h"
+#include "seasons/alien_invasion.h"
+#include "seasons/quakes.h"
+#include "seasons/season_fixtures.h"
+#include "seasons/storms.h"
+
+namespace tolvane {
+namespace {
+
+using namespace testing_support;
+using testing::CwdGuard;
+using testing::EnvGuard;
+using testing::TempDir;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A scratch home directory for the slot files, with APPDATA out of the way.
+struct Scratch_Home {
+    TempDir dir;
+    EnvGuard home{"HOME", dir.path().string()};
+    EnvGuard appdata{"APPDATA", std::nullopt};
+
+    std::filesystem::path Slot_File(int n) const {
+        return dir / (".tolvane.save" + std::to_string(n) + ".dat");
+    }
+};
+
+Bytes Read_Bytes(const std::filesystem::path& path) {
+    const auto text = testing::Read_File(path);
+    if (!text) return {};
+    return Bytes(text->begin(), text->end());
+}
+
+void Write_Bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    testing::Write_File(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A Beginner game played by the scripted builder from a fixed seed. The seasons are pushed on
+// after 20 days each, so that every season is reached quickly with damage behind it; the game
+// stops in `season` as soon as `ready` holds.
+std::unique_ptr<Driver> Game_In(Season season, const std::function<bool(const Game_Data&)>& ready,
+                                std::uint64_t seed = 3) {
+    Driver_Options options;
+    options.level = MenuCommand::BEGINNER;
+    options.seed = seed;
+    auto driver = std::make_unique<Driver>(options);
+    driver->Set_Script(Builder_Script());
+    driver->Run_Until_Day(30.0);
+    for (Season next : {Season::ALIEN, Season::QUAKE, Season::STORM}) {
+        if (driver->Game().season == season) break;
+        driver->Game().Advance_Season_Cheat();
+        driver->Frame();
+        EXPECT_EQ(driver->Game().season, next);
+        if (next != season) driver->Run_Until_Day(driver->Game().game_time.time() + 20.0);
+    }
+    const double give_up = driver->Game().game_time.time() + 100.0;
+    while (driver->Running() && !ready(driver->Game()) && driver->Game().game_time.time() < give_up)
+        driver->Frame();
+    EXPECT_TRUE(ready(driver->Game())) << "the game never got ready";
+    return driver;
+}
+
+bool Aliens_In_Flight(const Game_Data& g) {
+    if (g.season_fx->Kind() != Season_Kind::ALIEN) return false;
+    for (const Alien& a : static_cast<const Alien_Season&>(*g.season_fx).alien_list) {
+        if (a.pos && a.current_target && !a.done) return true;
+    }
+    return false;
+}
+
+bool Fault_Line_Open(const Game_Data& g) {
+    if (g.season_fx->Kind() != Season_Kind::QUAKE) return false;
+    const auto& q = static_cast<const Quake_Season&>(*g.season_fx);
+    return q.Shows_Fault_Line() && q.unfurling > 0;
+}
+
+bool Storms_Out(const Game_Data& g) {
+    return g.season_fx->Kind() == Season_Kind::STORM &&
+           !static_cast<const Storm_Season&>(*g.season_fx).storms.empty();
+}
+
+// Whether the game still refers to an item that has been destroyed.
+bool Holds_Destroyed(const Game_Data& g) {
+    for (const Pipe_Grid* grid : {static_cast<const Pipe_Grid*>(&g.net->pipe_grid),
+                                  static_cast<const Pipe_Grid*>(&g.net->storm_pipe_grid)}) {
+        for (const auto& [square, pipes] : grid->pipe_grid) {
+            for (const auto& p : pipes) {
+                if (p->Is_Destroyed()) return true;
+            }
+        }
+    }
+    for (const auto& b : g.net->popups) {
+        if (b->Is_Destroyed()) return true;
+    }
+    if (g.season_fx->Kind() == Season_Kind::ALIEN) {
+        for (const auto& d : static_cast<const Alien_Season&>(*g.season_fx).target_list) {
+            if (d->item && d->item->Is_Destroyed()) return true;
+        }
+    }
+    return false;
+}
+
+struct Season_Case {
+    const char* name;
+    Season season;
+    std::function<bool(const Game_Data&)> ready;
+};
+
+const std::vector<Season_Case>& Season_Cases() {
+    static const std::vector<Season_Case> cases = {
+        {"quiet", Season::QUIET, [](const Game_Data&) { return true; }},
+        {"aliens in flight", Season::ALIEN, Aliens_In_Flight},
+        {"fault line open", Season::QUAKE, Fault_Line_Open},
+        {"storms out", Season::STORM, Storms_Out},
+    };
+    return cases;
+}
+
+TEST(Save_Game, SaveLoadAndSaveAgainGivesTheSameFileInEverySeason) {
+    Scratch_Home home;
+    for (const Season_Case& c : Season_Cases()) {
+        SCOPED_TRACE(c.name);
+        auto driver = Game_In(c.season, c.ready);
+        Game_Data& g = driver->Game();
+        // A pipe destroyed just now is still listed in the squares it crossed.
+        ASSERT_FALSE(g.net->pipe_list.empty());
+        g.net->Destroy(g.net->pipe_list.back());
+        ASSERT_TRUE(Holds_Destroyed(g));
+
+        ASSERT_EQ(Save(g, MenuCommand::SAVE1, "first"), std::nullopt);
+        Load_Result loaded = Load(g, MenuCommand::SAVE1);
+        ASSERT_TRUE(loaded.data) << loaded.error.value_or("");
+        EXPECT_FALSE(loaded.error);
+        ASSERT_EQ(Save(*loaded.data, MenuCommand::SAVE2, "first"), std::nullopt);
+        EXPECT_EQ(Read_Bytes(home.Slot_File(1)), Read_Bytes(home.Slot_File(2)));
+
+        const Game_Data& r = *loaded.data;
+        EXPECT_EQ(r.game_time.Get_Day(), g.game_time.Get_Day());
+        EXPECT_EQ(r.season, g.season);
+        EXPECT_EQ(r.season_fx->Kind(), g.season_fx->Kind());
+        EXPECT_EQ(r.season_ends, g.season_ends);
+        EXPECT_EQ(r.season_effect, g.season_effect);
+        EXPECT_EQ(r.historian, g.historian);
+        EXPECT_EQ(r.net->node_list.size(), g.net->node_list.size());
+        EXPECT_EQ(r.net->pipe_list.size(), g.net->pipe_list.size());
+        EXPECT_TRUE(Holds_Destroyed(r));
+        // Both go on with a fresh generator and nothing recorded.
+        EXPECT_TRUE(g.net->demo->Has_Generator());
+        EXPECT_TRUE(r.net->demo->Has_Generator());
+        EXPECT_NE(r.net->demo.get(), g.net->demo.get());
+    }
+}
+
+// The season objects of a restored game point at the restored network, as do its aliens
+// and storms, and their destinations are the restored items themselves.
+TEST(Save_Game, RestoredSeasonsPointAtTheRestoredNetwork) {
+    Scratch_Home home;
+    for (const Season_Case& c : Season_Cases()) {
+        SCOPED_TRACE(c.name);
+        auto driver = Game_In(c.season, c.ready);
+        ASSERT_EQ(Save(driver->Game(), MenuCommand::SAVE0, ""), std::nullopt);
+        Load_Result loaded = Load(driver->Game(), MenuCommand::SAVE0);
+        ASSERT_TRUE(loaded.data);
+        const Game_Data& r = *loaded.data;
+        Network* net = r.net.get();
+        EXPECT_EQ(r.season_fx->net, net);
+        if (r.season_fx->Kind() == Season_Kind::STORM) {
+            for (const Storm& s : static_cast<const Storm_Season&>(*r.season_fx).storms)
+                EXPECT_EQ(s.net, net);
+        }
+        if (r.season_fx->Kind() == Season_Kind::ALIEN) {
+            const auto& season = static_cast<const Alien_Season&>(*r.season_fx);
+            const auto& before = static_cast<const Alien_Season&>(*driver->Game().season_fx);
+            // Where a wave and the season's list share a destination, so do their copies.
+            const auto place = [](const Alien_Season& s, const Destination_Ref& d) {
+                return std::find(s.target_list.begin(), s.target_list.end(), d) - s.target_list.begin();
+            };
+            ASSERT_EQ(season.alien_list.size(), before.alien_list.size());
+            for (std::size_t i = 0; i < season.alien_list.size(); ++i) {
+                const Alien& a = season.alien_list[i];
+                EXPECT_EQ(a.net, net);
+                ASSERT_EQ(a.targets.size(), before.alien_list[i].targets.size());
+                for (std::size_t k = 0; k < a.targets.size(); ++k) {
+                    EXPECT_EQ(place(season, a.targets[k]), place(before, before.alien_list[i].targets[k]));
+                }
+                if (a.current_target && a.current_target->item && !a.current_target->item->Is_Destroyed() &&
+                    a.current_target->item->Is_Node()) {
+                    EXPECT_EQ(Ground_Item_At(*net, a.current_target->item->pos), a.current_target->item);
+                }
+            }
+        }
+    }
+}
+
+struct No_Actions : Action_Player, Special_Action_Target {
+    void Playback_Action(std::string_view, const std::vector<std::uint8_t>&) override {}
+    void Special_Action(std::string_view) override {}
+};
+
+// One frame of an unattended game, in the loop's order. Nobody tends the network, so the
+// countdown is called off every frame: the game runs on through every season.
+void Play_Frame(Game_Data& g, Frame_State& frame) {
+    const bool paused = !g.game_running;
+    No_Actions none;
+    g.game_ends_at.reset();
+    g.Advance_Clock(frame, paused, *g.net->demo);
+    g.Check_Pressure(frame, paused);
+    g.Season_Frame(paused);
+    g.Run_Timers(frame);
+    g.Check_End(frame, paused, *g.net->demo, none, none);
+    g.Sample_History(frame, paused);
+}
+
+TEST(Save_Game, ARestoredGameGoesOnExactlyAsTheOriginal) {
+    Scratch_Home home;
+    Feedback_Recorder quiet;
+    auto driver = Game_In(Season::ALIEN, Aliens_In_Flight);
+    Game_Data& original = driver->Game();
+    ASSERT_EQ(Save(original, MenuCommand::SAVE4, "x"), std::nullopt);
+    Load_Result loaded = Load(original, MenuCommand::SAVE4);
+    ASSERT_TRUE(loaded.data);
+    Game_Data& restored = *loaded.data;
+
+    // The same generator seed for both from here on.
+    original.net->demo = std::make_shared<Game_Random>(977);
+    restored.net->demo = std::make_shared<Game_Random>(977);
+    Frame_State f1, f2;
+    const int start = original.game_time.Get_Day();
+    std::set<Season> seen;
+    for (int day = start + 1; day <= start + 300; ++day) {
+        // An ended game's clock stands still: it ends in the same frame in both or the
+        // snapshots differ.
+        while (original.game_running && original.game_time.time() < day) Play_Frame(original, f1);
+        while (restored.game_running && restored.game_time.time() < day) Play_Frame(restored, f2);
+        seen.insert(original.season);
+        ASSERT_EQ(Encode_Snapshot(original), Encode_Snapshot(restored)) << "day " << day;
+        if (!original.game_running) break;
+    }
+    // The comparison ran through the following seasons.
+    EXPECT_EQ(seen, (std::set<Season>{Season::ALIEN, Season::QUAKE, Season::STORM}));
+}
+
+TEST(Save_Game, SharedItemsStaySharedAfterARestore) {
+    Scratch_Home home;
+    auto driver = Game_In(Season::QUIET, [](const Game_Data&) { return true; });
+    ASSERT_EQ(Save(driver->Game(), MenuCommand::SAVE0, ""), std::nullopt);
+    Load_Result loaded = Load(driver->Game(), MenuCommand::SAVE0);
+    ASSERT_TRUE(loaded.data);
+    Network& net = *loaded.data->net;
+
+    // A junction or steam maker with pipes, other than the City.
+    std::shared_ptr<Node> victim;
+    for (const auto& n : net.node_list) {
+        if (n != net.hub && !n->pipes.empty()) victim = n;
+    }
+    ASSERT_TRUE(victim);
+    const std::shared_ptr<Item> on_ground = Ground_Item_At(net, victim->pos);
+    ASSERT_EQ(on_ground, victim);
+    const auto pipes = victim->pipes;
+    for (const auto& p : pipes) {
+        // The pipe in the node's list is the one in the network's list and in its squares.
+        EXPECT_NE(std::find(net.pipe_list.begin(), net.pipe_list.end(), p), net.pipe_list.end());
+        const auto& in_square = net.pipe_grid.Get_Pipes(net.pipe_grid.Get_Path(*p->n1, *p->n2).front());
+        EXPECT_NE(std::find(in_square.begin(), in_square.end(), p), in_square.end());
+    }
+
+    net.Destroy(on_ground);
+    EXPECT_EQ(std::find(net.node_list.begin(), net.node_list.end(), victim), net.node_list.end());
+    EXPECT_TRUE(victim->Is_Destroyed());
+    for (const auto& p : pipes) {
+        EXPECT_TRUE(p->Is_Destroyed());
+        EXPECT_EQ(std::find(net.pipe_list.begin(), net.pipe_list.end(), p), net.pipe_list.end());
+        const auto& other = p->Other_End(*victim);
+        EXPECT_EQ(std::find(other->pipes.begin(), other->pipes.end(), p), other->pipes.end());
+    }
+    EXPECT_TRUE(victim->pipes.empty());
+}
+
+TEST(Save_Game, SlotNumbersAndFileNames) {
+    struct Case {
+        MenuCommand command;
+        int number;
+    };
+    for (const Case& c :
+         {Case{MenuCommand::SAVE0, 0}, Case{MenuCommand::SAVE3, 3}, Case{MenuCommand::SAVE9, 9},
+          Case{MenuCommand::UNUSED, -1}, Case{MenuCommand::CANCEL, -1}, Case{MenuCommand::EXPERT, -1}}) {
+        EXPECT_EQ(Get_Number(c.command), c.number) << Name_Of(c.command);
+    }
+    EXPECT_THROW(Make_Save_Name(MenuCommand::CANCEL), std::invalid_argument);
+
+    TempDir home, appdata, work;
+    {
+        EnvGuard h("HOME", home.path().string());
+        EnvGuard a("APPDATA", appdata.path().string());
+        EXPECT_EQ(Make_Save_Name(MenuCommand::SAVE0), (home / ".tolvane.save0.dat").string());
+    }
+    {
+        EnvGuard h("HOME", std::nullopt);
+        EnvGuard a("APPDATA", appdata.path().string());
+        EXPECT_EQ(Make_Save_Name(MenuCommand::SAVE9), (appdata / ".tolvane.save9.dat").string());
+    }
+    {
+        EnvGuard h("HOME", std::nullopt);
+        EnvGuard a("APPDATA", std::nullopt);
+        CwdGuard cwd(work.path());
+        EXPECT_EQ(Make_Save_Name(MenuCommand::SAVE3), "save3.dat");
+        // The save itself lands there and restores from there.
+        Game_Data g(std::make_shared<Game_Random>(1), MenuCommand::BEGINNER);
+        ASSERT_EQ(Save(g, MenuCommand::SAVE3, "here"), std::nullopt);
+        EXPECT_TRUE(std::filesystem::exists(work / "save3.dat"));
+        EXPECT_TRUE(Load(g, MenuCommand::SAVE3).data);
+        // Nothing is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), {}), 1);
+    }
+}
+
+TEST(Save_Game, LabelsAreCutOrPaddedToTheirSize) {
+    Scratch_Home home;
+    Game_Data g(std::make_shared<Game_Random>(1), MenuCommand::BEGINNER);
+    const std::string hundred(100, 'a');
+    // "é" is two bytes; one that would be cut in half at byte 100 is dropped whole.
+    const std::string split = std::string(99, 'b') + "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"100 bytes", hundred, hundred},
+        {"101 bytes", hundred + "z", hundred},
+        {"5 bytes", "Day 1", "Day 1" + std::string(95, ' ')},
+        {"empty", "", std::string(100, ' ')},
+        {"character split by the cut", split, std::string(99, 'b') + " "},
+        {"label of the game screen", "Day 42 - Storm season - Tue Dec 15 10:00:00 2026",
+         "Day 42 - Storm season - Tue Dec 15 10:00:00 2026" + std::string(52, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Make_Label(c.text), c.stored);
+        ASSERT_EQ(Save(g, MenuCommand::SAVE5, c.text), std::nullopt);
+        const Bytes file = Read_Bytes(home.Slot_File(5));
+        ASSERT_GE(file.size(), HEADER_SIZE);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + HEADER_SIZE), c.stored);
+        EXPECT_EQ(Get_Info(MenuCommand::SAVE5), c.stored);
+    }
+}
+
+TEST(Save_Game, SlotsWithoutAReadableLabelHaveNoInfo) {
+    Scratch_Home home;
+    EXPECT_EQ(Get_Info(MenuCommand::SAVE0), std::nullopt) << "no file";
+    Write_Bytes(home.Slot_File(1), {});
+    EXPECT_EQ(Get_Info(MenuCommand::SAVE1), std::nullopt) << "0 bytes";
+    Write_Bytes(home.Slot_File(2), {'D', 'a', 'y', 0xFF, 0xFE});
+    EXPECT_EQ(Get_Info(MenuCommand::SAVE2), std::nullopt) << "not UTF-8";
+    Write_Bytes(home.Slot_File(3), {'D', 'a', 'y'});
+    EXPECT_EQ(Get_Info(MenuCommand::SAVE3), "Day") << "a short file gives what it holds";
+    EXPECT_EQ(Get_Info(MenuCommand::CANCEL), std::nullopt);
+}
+
+TEST(Save_Game, ASaveFromAnotherVersionIsRefused) {
+    Scratch_Home home;
+    Game_Data saved(std::make_shared<Game_Random>(1), MenuCommand::BEGINNER);
+    saved.version = VersionType{1, 5, 0};
+    ASSERT_EQ(Save(saved, MenuCommand::SAVE0, "old"), std::nullopt);
+
+    Game_Data newer(std::make_shared<Game_Random>(2), MenuCommand::BEGINNER);
+    for (VersionType v : {VersionType{1, 5, 1}, VersionType{1, 6, 0}, VersionType{2, 5, 0}}) {
+        newer.version = v;
+        Load_Result r = Load(newer, MenuCommand::SAVE0);
+        EXPECT_FALSE(r.data);
+        EXPECT_EQ(r.error, std::string(WRONG_VERSION));
+    }
+    newer.version = VersionType{1, 5, 0};
+    EXPECT_TRUE(Load(newer, MenuCommand::SAVE0).data);
+}
+
+// Runs a game a little further and saves it again: it is still playable.
+void Expect_Playable(Driver& driver) {
+    const double t = driver.Game().game_time.time();
+    driver.Run_Until_Day(t + 2.0);
+    EXPECT_GT(driver.Game().game_time.time(), t);
+    EXPECT_TRUE(driver.Game().net->demo->Has_Generator());
+}
+
+TEST(Save_Game, AFailedSaveLeavesTheOldSlotAsItWas) {
+    Scratch_Home home;
+    auto driver = Game_In(Season::QUIET, [](const Game_Data&) { return true; });
+    ASSERT_EQ(Save(driver->Game(), MenuCommand::SAVE6, "old save"), std::nullopt);
+    const Bytes old = Read_Bytes(home.Slot_File(6));
+    driver->Run_Until_Day(driver->Game().game_time.time() + 5.0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+    };
+    const std::vector<Case> cases = {
+        {"disk full half-way", [&] { Set_Save_Write_Limit(old.size() / 2); },
+         [] { Set_Save_Write_Limit(std::nullopt); }},
+        {"disk full at once", [] { Set_Save_Write_Limit(0); }, [] { Set_Save_Write_Limit(std::nullopt); }},
+        {"directory not writable", [&] { ::chmod(home.dir.path().c_str(), 0555); },
+         [&] { ::chmod(home.dir.path().c_str(), 0755); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        // Permissions do not stop the superuser; that case needs an ordinary user.
+        const bool blocked =
+            std::string(c.name) != "directory not writable" || ::access(home.dir.path().c_str(), W_OK) != 0;
+        const auto error = Save(driver->Game(), MenuCommand::SAVE6, "new save");
+        c.restore();
+        if (!blocked) {
+            // The save went through; put the old file back for the cases that follow.
+            Write_Bytes(home.Slot_File(6), old);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->rfind(std::string(SAVE_ERROR), 0), 0u) << *error;
+        EXPECT_GT(error->size(), SAVE_ERROR.size());
+        EXPECT_EQ(Read_Bytes(home.Slot_File(6)), old);
+        // No temporary file is left behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.dir.path()), {}), 1);
+        Expect_Playable(*driver);
+    }
+    // A home directory that does not exist.
+    {
+        EnvGuard gone("HOME", (home.dir / "gone").string());
+        const auto error = Save(driver->Game(), MenuCommand::SAVE6, "new save");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->rfind(std::string(SAVE_ERROR), 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(home.dir / "gone"));
+    }
+    EXPECT_EQ(Read_Bytes(home.Slot_File(6)), old);
+    Expect_Playable(*driver);
+    EXPECT_EQ(Save(driver->Game(), MenuCommand::SAVE6, "new save"), std::nullopt);
+    EXPECT_NE(Read_Bytes(home.Slot_File(6)), old);
+}
+
+// A real save of a game in the storm season, as bytes.
+const Bytes& Real_Save() {
+    static const Bytes bytes = [] {
+        Scratch_Home home;
+        auto driver = Game_In(Season::STORM, Storms_Out);
+        EXPECT_EQ(Save(driver->Game(), MenuCommand::SAVE0, "real"), std::nullopt);
+        return Read_Bytes(home.Slot_File(0));
+    }();
+    return bytes;
+}
+
+TEST(Save_Game, DamagedSlotFilesGiveTheirErrorAndChangeNothing) {
+    Scratch_Home home;
+    const Bytes& real = Real_Save();
+    ASSERT_GT(real.size(), HEADER_SIZE + 100);
+    Bytes other_version = real;
+    other_version[HEADER_SIZE + 4 + 8] ^= 1;  // the version's increment
+    std::mt19937 noise(5);
+    Bytes random_after_label(real.begin(), real.begin() + HEADER_SIZE);
+    for (int i = 0; i < 4000; ++i) random_after_label.push_back(static_cast<std::uint8_t>(noise()));
+    Bytes trailing = real;
+    trailing.push_back(0);
+
+    struct Case {
+        std::string name;
+        Bytes file;
+        std::string error_start;
+    };
+    std::vector<Case> cases = {
+        {"0 bytes", {}, std::string(RESTORE_ERROR)},
+        {"label only", Bytes(real.begin(), real.begin() + HEADER_SIZE), std::string(RESTORE_ERROR)},
+        {"label cut", Bytes(real.begin(), real.begin() + 50), std::string(RESTORE_ERROR)},
+        {"random bytes after the label", random_after_label, std::string(RESTORE_ERROR)},
+        {"a byte too many", trailing, std::string(RESTORE_ERROR)},
+        {"other version", other_version, std::string(WRONG_VERSION)},
+    };
+    for (std::size_t cut :
+         {HEADER_SIZE + 3, HEADER_SIZE + 17, HEADER_SIZE + 500, real.size() / 2, real.size() - 1}) {
+        cases.push_back({"cut at " + std::to_string(cut), Bytes(real.begin(), real.begin() + cut),
+                         std::string(RESTORE_ERROR)});
+    }
+
+    Game_Data current(std::make_shared<Game_Random>(1), MenuCommand::EXPERT);
+    const Bytes before = Encode_Snapshot(current);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write_Bytes(home.Slot_File(7), c.file);
+        ::testing::internal::CaptureStdout();
+        Load_Result r = Load(current, MenuCommand::SAVE7);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(r.data);
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->rfind(c.error_start, 0), 0u) << *r.error;
+        // The restore error is printed as well; the version error only returned.
+        EXPECT_EQ(printed, c.error_start == RESTORE_ERROR ? *r.error + "\n" : "");
+    }
+    EXPECT_EQ(Encode_Snapshot(current), before);
+}
+
+// Every 4-byte field, set to a value far out of range, is refused with the restore error or
+// still loads; counts and references are caught before they are used.
+TEST(Save_Game, NoFieldOutOfRangeGetsPastTheChecks) {
+    Game_Data early(std::make_shared<Game_Random>(3), MenuCommand::INTERMEDIATE);
+    early.Pre_Save();
+    Bytes file(HEADER_SIZE, ' ');
+    const Bytes snapshot = Encode_Snapshot(early);
+    file.insert(file.end(), snapshot.begin(), snapshot.end());
+
+    int counts = 0, references = 0;
+    for (std::size_t at = HEADER_SIZE + 16; at + 4 <= file.size(); ++at) {
+        Bytes damaged = file;
+        for (int k = 0; k < 4; ++k) damaged[at + k] = k == 3 ? 0x00 : 0xFE;
+        ::testing::internal::CaptureStdout();
+        Load_Result r = Load_Bytes(VERSION, damaged);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(r.data == nullptr, r.error.has_value());
+        if (!r.error) continue;
+        ASSERT_EQ(r.error->rfind(std::string(RESTORE_ERROR), 0), 0u) << *r.error;
+        counts += r.error->find("count larger") != std::string::npos;
+        references += r.error->find("bad reference") != std::string::npos;
+    }
+    EXPECT_GT(counts, 0);
+    EXPECT_GT(references, 0);
+}
+
+TEST(Save_Game, ASaveOrRestoreEndsTheRecordingCompleteWithOneMessage) {
+    Scratch_Home home;
+    Feedback_Recorder rec;
+    const auto ended = [&] {
+        int n = 0;
+        for (const auto& m : rec.mail) n += m.first == RECORDING_ENDED;
+        return n;
+    };
+    Driver_Options options;
+    options.mode = PlayMode::RECORD;
+    options.level = MenuCommand::BEGINNER;
+    options.seed = 11;
+
+    // A save.
+    options.record_file = Scratch_File("saved-while-recording.rec");
+    {
+        Driver driver(options);
+        driver.Run_Until_Day(3.0);
+        ASSERT_TRUE(Is_Recording(driver.Demo()));
+        EXPECT_EQ(Save_Game(driver.Game(), driver.Demo(), MenuCommand::SAVE0, "rec"), std::nullopt);
+        EXPECT_FALSE(Is_Recording(driver.Demo()));
+        EXPECT_EQ(ended(), 1);
+        EXPECT_NO_THROW(Read_Packets(options.record_file));
+        // A second save has no recording left to end.
+        EXPECT_EQ(Save_Game(driver.Game(), driver.Demo(), MenuCommand::SAVE0, "rec"), std::nullopt);
+        EXPECT_EQ(ended(), 1);
+    }
+
+    // A failed restore changes nothing; a restore ends the recording.
+    rec.Clear();
+    options.record_file = Scratch_File("restored-while-recording.rec");
+    Driver driver(options);
+    driver.Run_Until_Day(2.0);
+    Load_Result failed = Restore_Game(driver.Game(), driver.Demo(), MenuCommand::SAVE8);
+    EXPECT_TRUE(failed.error);
+    EXPECT_TRUE(Is_Recording(driver.Demo()));
+    EXPECT_EQ(ended(), 0);
+    Load_Result restored = Restore_Game(driver.Game(), driver.Demo(), MenuCommand::SAVE0);
+    ASSERT_TRUE(restored.data);
+    EXPECT_FALSE(Is_Recording(driver.Demo()));
+    EXPECT_EQ(ended(), 1);
+    const auto packets = Read_Packets(options.record_file);
+    ASSERT_GT(packets.size(), 2u);
+    EXPECT_EQ(packets[0].name, "GAME");
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -11,6 +11,7 @@
 
 #include "app/version.h"
 #include "screen/font.h"
+#include "screen/render.h"
 
 namespace tolvane {
 
@@ -20,30 +21,17 @@ constexpr int LINE_FONT_SIZE = 24;
 constexpr int WAIT_MS = 4000;
 constexpr int WAIT_STEP_MS = 40;
 
-// One line antialiased in `colour`; an empty line is an empty surface one line high.
-SurfaceType Render_Line(TTF_Font* font, const std::string& text, Colour colour) {
-    SDL_Surface* raw = nullptr;
-    if (!text.empty()) {
-        SDL_Color c{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g), static_cast<Uint8>(colour.b),
-                    255};
-        raw = TTF_RenderUTF8_Blended(font, text.c_str(), c);
-    }
-    if (!raw) raw = SDL_CreateRGBSurfaceWithFormat(0, 0, TTF_FontHeight(font), 32, SDL_PIXELFORMAT_ARGB8888);
-    return SurfaceType::Adopt(raw);
-}
-
 // Draws `menu_image` and the lines over it, white on a black shadow, from the screen's
 // vertical centre downwards, and presents the window. Each line is printed as well.
 void Show_Lines(const SurfaceType& menu_image, Events& event, const std::vector<std::string>& lines) {
     SurfaceType screen = event.resurface();
     screen.Blit(menu_image, {0, 0});
-    TTF_Font* font = Get_Font(LINE_FONT_SIZE);
     int y = screen.height() / 2;
     bool first = true;
     for (const auto& line : lines) {
         std::cout << line << '\n';
-        SurfaceType white = Render_Line(font, line, Colour{255, 255, 255});
-        SurfaceType black = Render_Line(font, line, Colour{0, 0, 0});
+        SurfaceType white = Render_Text(line, LINE_FONT_SIZE, Colour{255, 255, 255});
+        SurfaceType black = Render_Text(line, LINE_FONT_SIZE, Colour{0, 0, 0});
         // The first line is centred on the screen's middle; the others follow below it.
         if (first) y -= white.height() / 2;
         first = false;

@@ -1,4 +1,5 @@
-// The title screen's own commands: opening the manual and checking the web for a newer version.
+// The title screen: its menus and loop, opening the manual and checking the web for a newer
+// version.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/events.h"
+#include "app/frame_clock.h"
 #include "app/primitives.h"
 #include "screen/surface.h"
 
@@ -30,6 +32,14 @@ Update_Verdict Update_Error(std::string text);
 // asks the endpoint, shows the verdict and waits up to 4 seconds for a key, a button or a
 // close (which is used up, so it does not end the program). Every shown line is also printed.
 // True when a newer version is available.
+// The title screen's menus: main and level.
+std::vector<MenuItem> Main_Menu_Items();
+std::vector<MenuItem> Level_Menu_Items();
+
+// Shows the title screen until the player quits; then returns true. Games started from it
+// share the frame clock.
+bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event);
+
 bool Update_Feature(const SurfaceType& menu_image, Events& event);
 
 // Update_Feature, then the newer version's web page when there is one.

@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/primitives.h"
 #include "app/frame_clock.h"
+#include "app/main_menu.h"
 #include "app/version.h"
 #include "game/game.h"
 #include "screen/mail.h"
@@ -79,12 +80,6 @@ void Initialise_Media_Library() {
     SDL_version linked;
     SDL_GetVersion(&linked);
     config::Set_Media_Library_Version("SDL " + Version_Text(linked));
-}
-
-// The title screen's place until it exists: one new intermediate game.
-void Run_Title_Screen(Events& event, Frame_Clock& clock) {
-    Game game(event, clock, std::nullopt, MenuCommand::INTERMEDIATE, PlayMode::OFF, "", "");
-    game.Main_Loop();
 }
 
 }  // namespace
@@ -202,7 +197,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
         }
     } else {
         Step("running the main menu");
-        Run_Title_Screen(event, clock);
+        Main_Menu_Loop(std::string(TITLE), clock, event);
     }
 
     Step("saving the settings");

@@ -16,6 +16,8 @@
 #include "app/compatibility.h"
 #include "app/config.h"
 #include "game/difficulty.h"
+#include "game/save_game.h"
+#include "game/save_menu.h"
 #include "review/review.h"
 #include "screen/draw.h"
 #include "screen/draw_effects.h"
@@ -50,7 +52,7 @@ Screen_Frame_Hooks& Hooks() {
 }
 
 // "Wed Jun 30 21:49:08 1993", without the line end.
-[[maybe_unused]] std::string Local_Timestamp() {
+std::string Local_Timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -381,9 +383,12 @@ void Game::Handle_Menu_Command() {
                 ui->Reset();
                 break;
             case MenuCommand::SAVE:
+                Open_Menu(std::make_unique<Save_Menu>(true));
+                menu_kind = Menu_Kind::SAVE;
+                break;
             case MenuCommand::LOAD:
-                New_Mail("Saving games is not available yet.");
-                ui->Reset();
+                Open_Menu(std::make_unique<Save_Menu>(false));
+                menu_kind = Menu_Kind::RESTORE;
                 break;
             case MenuCommand::REVIEW:
                 loop_running = false;
@@ -396,14 +401,37 @@ void Game::Handle_Menu_Command() {
         }
         return;
     }
+    // A slot menu.
+    if (*cmd != MenuCommand::UNUSED && *cmd != MenuCommand::CANCEL && Get_Number(*cmd) >= 0) {
+        if (menu_kind == Menu_Kind::RESTORE) {
+            Restore(*cmd);
+        } else {
+            char label[160];
+            std::snprintf(label, sizeof label, "Day %u - %s season - %s", static_cast<unsigned>(g->game_time.Get_Day()),
+                          g->season_fx->name.c_str(), Local_Timestamp().c_str());
+            const std::optional<std::string> error = Save_Game(*g, *demo, *cmd, label);
+            New_Mail(error ? *error : "Game saved.");
+        }
+    }
     Special_Refresh();
     current_menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
     menu_kind = Menu_Kind::IN_GAME;
     ui->Reset();
 }
 
-Game_Data& Game::Restore(MenuCommand) {
-    New_Mail("Saving games is not available yet.");
+Game_Data& Game::Restore(MenuCommand cmd) {
+    Load_Result result = Restore_Game(*g, *demo, cmd);
+    if (result.data) {
+        g = std::move(result.data);
+        ui->Set_Network(*g->net);
+        Initialise_Mail();
+        Set_Mail_Day(g->game_time.time());
+        DIFFICULTY.Set(g->challenge);
+        New_Mail("Game restored. It is the " + g->season_fx->name + " season.");
+        Summary();
+    } else if (result.error) {
+        New_Mail(*result.error);
+    }
     return *g;
 }
 

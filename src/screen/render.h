@@ -15,4 +15,8 @@ namespace tolvane {
 // `size` is a legacy font size (Get_Font).
 SurfaceType Render(std::string_view text, int size, Colour colour, Colour hcolour);
 
+// One line antialiased in `colour` on a transparent background. An empty text, or one the
+// font cannot render, gives an empty image one line high rather than an error.
+SurfaceType Render_Text(std::string_view text, int size, Colour colour);
+
 }  // namespace tolvane

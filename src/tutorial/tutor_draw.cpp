@@ -9,6 +9,7 @@
 
 #include "screen/draw_effects.h"
 #include "screen/font.h"
+#include "screen/render.h"
 
 namespace tolvane {
 
@@ -22,18 +23,6 @@ constexpr int RIGHT_MARGIN = 5;
 constexpr int LINE_BREAK_GAP = 12;
 constexpr int FIRST_PASS_HEIGHT = 10;
 constexpr SurfacePosition BOX_AT{30, 30};
-
-// Text antialiased on a transparent background; a text the font cannot render gives an
-// empty image one line high rather than stopping the game.
-SurfaceType Render_Text(const std::string& text, int size, Colour colour) {
-    TTF_Font* font = Get_Font(size);
-    const SDL_Color c{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g),
-                      static_cast<Uint8>(colour.b), 255};
-    if (SDL_Surface* raw = text.empty() ? nullptr : TTF_RenderUTF8_Blended(font, text.c_str(), c)) {
-        return SurfaceType::Adopt(raw);
-    }
-    return SurfaceType::Create(0, TTF_FontHeight(font));
-}
 
 }  // namespace
 

@@ -180,9 +180,9 @@ bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo, Ac
         historian.push_back(Analyse_Network(*this));
     }
     frame.ended_now = ended;
-    // A game that has just been won or lost reads no more of its recording: it waits in its
-    // end menu, and a playback of it ends only when the window is closed.
-    if (!paused && !ended) demo.do_user_actions(ui, game);
+    // A game that has just been won or lost, or stopped by the tutorial, reads no more of its
+    // recording: it waits in its menu, and a playback of it ends only when the window closes.
+    if (!paused && game_running) demo.do_user_actions(ui, game);
     return ended;
 }
 

@@ -97,8 +97,9 @@ inline Game_Outcome Play_Back(const std::string& file, PlayMode mode = PlayMode:
 
 // A game recorded and played back must agree. A game still running finds the end of the
 // recording in the last recorded frame, where it looks for that frame's actions: that frame
-// stops there, before its history step. A game that was won or lost reads nothing after its
-// end, so its playback runs the whole last frame and has the whole history.
+// stops there, before its history step. A game that was won, lost or stopped by the tutorial
+// reads nothing after its end, so its playback runs the whole last frame and has the whole
+// history.
 inline void Expect_Same_Game(const Game_Outcome& recorded, const Game_Outcome& played) {
     EXPECT_EQ(played.running, recorded.running);
     EXPECT_EQ(played.won, recorded.won);

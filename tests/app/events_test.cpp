@@ -286,8 +286,13 @@ TEST_F(WindowTest, TooSmallWindowComesBackAtTheMinimum) {
         SurfaceType screen = events.resurface();
         EXPECT_EQ(screen.width(), 1024);
         EXPECT_EQ(screen.height(), 768);
+        // The window system applies the new size when it gets to it: wait for it, boundedly.
         int w = 0, h = 0;
-        SDL_GetWindowSize(events.window(), &w, &h);
+        for (int i = 0; i < 500 && (w != 1024 || h != 768); ++i) {
+            SDL_PumpEvents();
+            SDL_GetWindowSize(events.window(), &w, &h);
+            if (w != 1024 || h != 768) SDL_Delay(20);
+        }
         EXPECT_EQ(w, 1024);
         EXPECT_EQ(h, 768);
         EXPECT_TRUE(SDL_GetWindowFlags(events.window()) & SDL_WINDOW_RESIZABLE);

@@ -187,7 +187,9 @@ TEST_F(WindowProgramTest, WindowResizedTooSmallComesBackAtTheMinimum) {
     // A wide window is letterboxed: the settings get the drawable size.
     Resize(pid, 1600, 900);
     EXPECT_EQ(Wait_For_Size(pid, {1600, 900}), (SurfacePosition{1600, 900}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the program see it
+    // The quit that Close sends overtakes window events not yet read from the X server: give
+    // the program time to read the resize first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(Close(pid), 0);
     auto settings = Settings();
     ASSERT_TRUE(settings);

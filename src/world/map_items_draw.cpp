@@ -8,6 +8,7 @@
 #include "screen/draw_effects.h"
 #include "screen/draw_obj.h"
 #include "screen/grid.h"
+#include "screen/stats.h"
 #include "world/partial_vector.h"
 
 namespace tolvane {
@@ -105,35 +106,14 @@ std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output) {
     if (!item.Is_Building() || item.Is_Destroyed()) return std::nullopt;
     const auto& building = static_cast<const Building&>(item);
     const SurfacePosition centre = Grid_To_Scr(item.pos);
-    return Draw_Popup_Meter(output, building.Get_Popup_Items(),
-                            {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)},
-                            Get_Scaled_Size(32), Get_Scaled_Size(5));
+    return Draw_Bar_Meter(output, building.Get_Popup_Items(),
+                          {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)}, Get_Scaled_Size(32),
+                          Get_Scaled_Size(5));
 }
 
 std::optional<RectType> Draw_Popup(const Item* item, SurfaceType& output) {
     if (!item) return std::nullopt;
     return Draw_Popup(*item, output);
-}
-
-RectType Draw_Popup_Meter(SurfaceType& output, const std::vector<BarMeterStatTuple>& items,
-                          SurfacePosition centre, int width, int item_height) {
-    const int s1 = Get_Scaled_Size(1);
-    const int height = item_height * static_cast<int>(items.size()) + s1;
-    const RectType frame{centre.x - width / 2, centre.y - height / 2, width, height};
-    output.Fill(Colour{128, 128, 128}, frame);
-    int y = frame.top + s1;
-    const int inner = width - 2 * s1;
-    for (const BarMeterStatTuple& bar : items) {
-        output.Fill(bar.background, RectType{frame.left + s1, y, inner, item_height - s1});
-        if (bar.value > 0) {
-            const int value = bar.maximum > 0 ? std::min(bar.value, bar.maximum) : 1;
-            const int total = bar.maximum > 0 ? bar.maximum : 1;
-            const int filled = static_cast<int>(static_cast<long long>(inner) * value / total);
-            output.Fill(bar.colour, RectType{frame.left + s1, y, filled, item_height - s1});
-        }
-        y += item_height;
-    }
-    return frame;
 }
 
 }  // namespace tolvane

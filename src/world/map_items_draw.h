@@ -26,9 +26,4 @@ std::optional<RectType> Draw_Selected(const Item& item, SurfaceType& output, Col
 std::optional<RectType> Draw_Popup(const Item* item, SurfaceType& output);
 std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output);
 
-// A frame of one bar per item, `width` wide and `item_height` per bar, centred on `centre`;
-// returns the frame's rectangle. A positive value over a total of 0 fills the bar.
-RectType Draw_Popup_Meter(SurfaceType& output, const std::vector<BarMeterStatTuple>& items,
-                          SurfacePosition centre, int width, int item_height);
-
 }  // namespace tolvane

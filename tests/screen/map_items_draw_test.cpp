@@ -12,6 +12,7 @@
 #include "screen/draw.h"
 #include "screen/draw_obj.h"
 #include "screen/resource.h"
+#include "screen/stats.h"
 #include "sprites_support.h"
 
 namespace tolvane {
@@ -237,7 +238,7 @@ TEST(Draw_Popup, ADestroyedBuildingHasNoPopup) {
     EXPECT_EQ(Drawn_Bounds(out, BLACK), std::nullopt);
 }
 
-TEST(Draw_Popup_Meter, BarsFillByValueOverTotal) {
+TEST(Popup_Meter, BarsFillByValueOverTotal) {
     struct Case {
         BarMeterStatTuple bar;
         int filled;
@@ -254,22 +255,22 @@ TEST(Draw_Popup_Meter, BarsFillByValueOverTotal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filled);
         SurfaceType out = SurfaceType::Create_Opaque(120, 20);
-        const RectType frame = Draw_Popup_Meter(out, {c.bar}, {60, 10}, 98, 6);
+        const RectType frame = Draw_Bar_Meter(out, std::vector<BarMeterStatTuple>{c.bar}, {60, 10}, 98, 6);
         EXPECT_EQ(frame, (RectType{11, 7, 98, 7}));
         EXPECT_EQ(Columns_Of(out, 8, fill).size(), std::size_t(c.filled));
         EXPECT_EQ(Columns_Of(out, 8, back).size(), std::size_t(96 - c.filled));
     }
 }
 
-TEST(Draw_Popup_Meter, TinySizesAndEdgesStayInsideTheSurface) {
+TEST(Popup_Meter, TinySizesAndEdgesStayInsideTheSurface) {
     Screen_Height_Scope height(768);
     SurfaceType out = SurfaceType::Create_Opaque(10, 10);
     const BarMeterStatTuple bar{1, {0, 255, 0}, 2, {255, 0, 0}};
-    EXPECT_EQ(Draw_Popup_Meter(out, {bar}, {0, 0}, 0, 0).width, 0);
-    const RectType frame = Draw_Popup_Meter(out, {bar, bar}, {-2, 9}, 8, 3);
+    EXPECT_EQ(Draw_Bar_Meter(out, std::vector<BarMeterStatTuple>{bar}, {0, 0}, 0, 0).width, 0);
+    const RectType frame = Draw_Bar_Meter(out, std::vector<BarMeterStatTuple>{bar, bar}, {-2, 9}, 8, 3);
     EXPECT_EQ(frame, (RectType{-6, 6, 8, 7}));
     EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{0, 6, 2, 4}));
-    EXPECT_EQ(Draw_Popup_Meter(out, {}, {5, 5}, 4, 3), (RectType{3, 5, 4, 1}));
+    EXPECT_EQ(Draw_Bar_Meter(out, std::vector<BarMeterStatTuple>{}, {5, 5}, 4, 3), (RectType{3, 5, 4, 1}));
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     if (picture.width() != width) picture = Scale_Smooth(picture, width, height);
     SurfaceType letters = Load_Image(Images::letters);
     if (letters.height() != height && letters.height() > 0) {
-        letters = Scale_Smooth(letters, static_cast<int>(static_cast<long>(letters.width()) * height / letters.height()),
-                               height);
+        letters = Scale_Smooth(
+            letters, static_cast<int>(static_cast<long>(letters.width()) * height / letters.height()),
+            height);
     }
     screen.Blit(picture, {0, 0});
     screen.Blit(letters, {0, 0});
@@ -92,9 +93,12 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         SurfaceType screen = event.resurface();
         const int width = screen.width(), height = screen.height();
         SurfaceType picture = Draw_Title(screen, name);
-        Menu& menu = current == Current::MAIN ? *main_menu : current == Current::LEVEL ? *level_menu : *slot_menu;
+        Menu& menu = current == Current::MAIN    ? *main_menu
+                     : current == Current::LEVEL ? *level_menu
+                                                 : *slot_menu;
         menu.Force_Full_Update();
-        const auto [quit, command] = Simple_Menu_Loop(screen, menu, SurfacePosition{width * 3 / 4, 10 + height / 2}, event);
+        const auto [quit, command] =
+            Simple_Menu_Loop(screen, menu, SurfacePosition{width * 3 / 4, 10 + height / 2}, event);
         if (quit) return true;
         if (!command) continue;
         switch (current) {
@@ -128,7 +132,8 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                 break;
             case Current::SLOTS:
                 current = Current::MAIN;
-                if (*command != MenuCommand::CANCEL && *command != MenuCommand::UNUSED && play(*command, std::nullopt)) {
+                if (*command != MenuCommand::CANCEL && *command != MenuCommand::UNUSED &&
+                    play(*command, std::nullopt)) {
                     return true;
                 }
                 break;

@@ -11,10 +11,10 @@
 
 #include "app/compatibility.h"
 #include "app/config.h"
-#include "app/options.h"
-#include "app/primitives.h"
 #include "app/frame_clock.h"
 #include "app/main_menu.h"
+#include "app/options.h"
+#include "app/primitives.h"
 #include "app/version.h"
 #include "game/game.h"
 #include "screen/mail.h"

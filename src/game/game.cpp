@@ -104,7 +104,8 @@ Game_Layout Compute_Layout(int width, int height, int picture_w, int picture_h) 
 }
 
 std::vector<MenuItem> In_Game_Menu_Items(bool tutorial) {
-    std::vector<MenuItem> items{{std::nullopt, std::nullopt, {}}, TOGGLE_SOUND, {std::nullopt, std::nullopt, {}}};
+    std::vector<MenuItem> items{
+        {std::nullopt, std::nullopt, {}}, TOGGLE_SOUND, {std::nullopt, std::nullopt, {}}};
     if (!tutorial) {
         items.push_back({MenuCommand::SAVE, "Save Game", {SDLK_s}});
         items.push_back({MenuCommand::LOAD, "Restore Game", {SDLK_r}});
@@ -125,10 +126,15 @@ std::vector<MenuItem> End_Menu_Items() {
     };
 }
 
-Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore, std::optional<MenuCommand> challenge,
-           PlayMode mode, std::string playback, std::string record)
-    : event(ev), clock(frame_clock), demo(std::make_shared<Game_Random>()), playback_mode(mode),
-      playback_file(std::move(playback)), record_file(std::move(record)), restore_pos(restore) {
+Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore,
+           std::optional<MenuCommand> challenge, PlayMode mode, std::string playback, std::string record)
+    : event(ev),
+      clock(frame_clock),
+      demo(std::make_shared<Game_Random>()),
+      playback_mode(mode),
+      playback_file(std::move(playback)),
+      record_file(std::move(record)),
+      restore_pos(restore) {
     frame.hooks = &Hooks();
     screen = event.resurface();
     screen.Fill(Colour{0, 0, 0});
@@ -182,12 +188,13 @@ void Game::Special_Refresh() {
     Tile_Texture(screen, Images::rivets, {layout.menu_margin, 0, layout.menu_width, screen.height()});
     Line_Edging(screen, layout.stats_rect, false);
     Line_Edging(screen, layout.global_stats_rect, false);
-    Line_Edging(screen, {layout.menu_margin, -layout.margin, layout.menu_width + layout.margin,
-                         screen.height() + layout.margin},
+    Line_Edging(screen,
+                {layout.menu_margin, -layout.margin, layout.menu_width + layout.margin,
+                 screen.height() + layout.margin},
                 false);
     const RectType pic{(picture_surf.width() - scaled_header_picture.width()) / 2,
-                       (picture_surf.height() - scaled_header_picture.height()) / 2, scaled_header_picture.width(),
-                       scaled_header_picture.height()};
+                       (picture_surf.height() - scaled_header_picture.height()) / 2,
+                       scaled_header_picture.width(), scaled_header_picture.height()};
     Line_Edging(picture_surf, pic, false);
     picture_surf.Blit(scaled_header_picture, pic.topleft());
 }
@@ -316,7 +323,8 @@ void Game::Handle_Event(const Event& e) {
                 current_menu->Mouse_Down(e.pos);
             } else if (layout.controls_rect.Contains(e.pos) || layout.game_screen_rect.Contains(e.pos)) {
                 if (layout.controls_rect.Contains(e.pos)) {
-                    ui->Control_Mouse_Down({e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                    ui->Control_Mouse_Down(
+                        {e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
                 }
                 if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Down(e.pos);
             }
@@ -326,7 +334,8 @@ void Game::Handle_Event(const Event& e) {
                 current_menu->Mouse_Move(e.pos);
             } else {
                 if (layout.controls_rect.Contains(e.pos)) {
-                    ui->Control_Mouse_Move({e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                    ui->Control_Mouse_Move(
+                        {e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
                 }
                 if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Move(e.pos);
             }
@@ -407,14 +416,16 @@ void Game::Handle_Menu_Command() {
             Restore(*cmd);
         } else {
             char label[160];
-            std::snprintf(label, sizeof label, "Day %u - %s season - %s", static_cast<unsigned>(g->game_time.Get_Day()),
-                          g->season_fx->name.c_str(), Local_Timestamp().c_str());
+            std::snprintf(label, sizeof label, "Day %u - %s season - %s",
+                          static_cast<unsigned>(g->game_time.Get_Day()), g->season_fx->name.c_str(),
+                          Local_Timestamp().c_str());
             const std::optional<std::string> error = Save_Game(*g, *demo, *cmd, label);
             New_Mail(error ? *error : "Game saved.");
         }
     }
     Special_Refresh();
-    current_menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
+    current_menu =
+        std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
     menu_kind = Menu_Kind::IN_GAME;
     ui->Reset();
 }

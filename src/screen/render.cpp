@@ -40,7 +40,8 @@ std::size_t Character_Length(unsigned char lead) {
 
 SurfaceType Render_Text(std::string_view text, int size, Colour colour) {
     TTF_Font* font = Get_Font(size);
-    SDL_Surface* raw = text.empty() ? nullptr : TTF_RenderUTF8_Blended(font, std::string(text).c_str(), To_SDL(colour));
+    SDL_Surface* raw =
+        text.empty() ? nullptr : TTF_RenderUTF8_Blended(font, std::string(text).c_str(), To_SDL(colour));
     if (!raw) raw = SDL_CreateRGBSurfaceWithFormat(0, 0, TTF_FontHeight(font), 32, SDL_PIXELFORMAT_ARGB8888);
     return SurfaceType::Adopt(raw);
 }

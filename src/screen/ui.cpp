@@ -40,8 +40,8 @@ std::vector<MenuItem> Control_Items() {
 
 std::map<MenuCommand, Images> Control_Pictures() {
     return {
-        {MenuCommand::BUILD_NODE, Images::bricks},   {MenuCommand::BUILD_PIPE, Images::bricks2},
-        {MenuCommand::DESTROY, Images::destroy},     {MenuCommand::UPGRADE, Images::upgrade},
+        {MenuCommand::BUILD_NODE, Images::bricks},        {MenuCommand::BUILD_PIPE, Images::bricks2},
+        {MenuCommand::DESTROY, Images::destroy},          {MenuCommand::UPGRADE, Images::upgrade},
         {MenuCommand::FAST_FORWARD, Images::fastforward}, {MenuCommand::OPEN_MENU, Images::menuicon},
     };
 }
@@ -66,7 +66,8 @@ std::size_t Stats_Hash(const std::vector<StatTuple>& lines) {
     std::size_t seed = lines.size();
     const std::hash<int> hi;
     for (const StatTuple& line : lines) {
-        Hash_Combine(seed, line.colour ? hi(line.colour->r * 65536 + line.colour->g * 256 + line.colour->b) : 1);
+        Hash_Combine(seed,
+                     line.colour ? hi(line.colour->r * 65536 + line.colour->g * 256 + line.colour->b) : 1);
         Hash_Combine(seed, line.size ? hi(*line.size) : 2);
         if (const auto* text = std::get_if<std::string>(&line.content)) {
             Hash_Combine(seed, std::hash<std::string>{}(*text));

@@ -107,8 +107,8 @@ std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output) {
     const auto& building = static_cast<const Building&>(item);
     const SurfacePosition centre = Grid_To_Scr(item.pos);
     return Draw_Bar_Meter(output, building.Get_Popup_Items(),
-                          {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)}, Get_Scaled_Size(32),
-                          Get_Scaled_Size(5));
+                          {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)},
+                          Get_Scaled_Size(32), Get_Scaled_Size(5));
 }
 
 std::optional<RectType> Draw_Popup(const Item* item, SurfaceType& output) {

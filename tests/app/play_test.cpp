@@ -1,5 +1,6 @@
 // Whole games played in the real window through real input: recorded with the mouse and the
 // keys, then played back in the window and headless, with the checks a player would make.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <SDL_ttf.h>
 
 #include "app/primitives.h"
 #include "game/driver.h"
@@ -83,9 +82,11 @@ Plan Make_Plan(const fs::path& scratch) {
         for (const auto& w : net.well_list) {
             if (!Has_Node_At(net, w->pos)) wells.push_back(w->pos);
         }
-        std::sort(wells.begin(), wells.end(),
-                  [&](GridPosition a, GridPosition b) { return Distance(a, plan.city) < Distance(b, plan.city); });
-        if (attempt >= static_cast<int>(wells.size())) throw std::runtime_error("no well can be joined to the City");
+        std::sort(wells.begin(), wells.end(), [&](GridPosition a, GridPosition b) {
+            return Distance(a, plan.city) < Distance(b, plan.city);
+        });
+        if (attempt >= static_cast<int>(wells.size()))
+            throw std::runtime_error("no well can be joined to the City");
         plan.well = wells[attempt];
         d.Click(MenuCommand::BUILD_NODE, plan.well);
         if (!Has_Node_At(net, plan.well)) continue;
@@ -94,8 +95,8 @@ Plan Make_Plan(const fs::path& scratch) {
         if (!Has_Pipe(net, plan.city, plan.well)) continue;
         // A junction three squares off the City on the side away from the well.
         bool found = false;
-        for (GridPosition j : {GridPosition{25, 29}, GridPosition{25, 21}, GridPosition{21, 25}, GridPosition{29, 25},
-                               GridPosition{22, 22}, GridPosition{28, 28}}) {
+        for (GridPosition j : {GridPosition{25, 29}, GridPosition{25, 21}, GridPosition{21, 25},
+                               GridPosition{29, 25}, GridPosition{22, 22}, GridPosition{28, 28}}) {
             if (net.ground_grid.count(j)) continue;
             d.Click(MenuCommand::BUILD_NODE, j);
             if (!Has_Node_At(net, j)) continue;
@@ -110,13 +111,13 @@ Plan Make_Plan(const fs::path& scratch) {
         }
         if (!found) continue;
         plan.steps = {
-            {std::nullopt, plan.city},  // select the City
-            {"n", plan.well},           // a steam maker on the well
-            {"p", plan.city},     {std::nullopt, plan.well},      // a pipe from the City to it
-            {"n", plan.junction},                                 // a junction
-            {"p", plan.city},     {std::nullopt, plan.junction},  // joined to the City
-            {"d", plan.junction},                                 // destroyed again
-            {"u", plan.well},                                     // the steam maker upgraded
+            {std::nullopt, plan.city},                                 // select the City
+            {"n", plan.well},                                          // a steam maker on the well
+            {"p", plan.city},          {std::nullopt, plan.well},      // a pipe from the City to it
+            {"n", plan.junction},                                      // a junction
+            {"p", plan.city},          {std::nullopt, plan.junction},  // joined to the City
+            {"d", plan.junction},                                      // destroyed again
+            {"u", plan.well},                                          // the steam maker upgraded
         };
         return plan;
     }
@@ -138,7 +139,8 @@ SurfacePosition Control_Button_Centre(MenuCommand command) {
     for (const ControlRectType& button : menu->control_rects) {
         if (button.command == command) {
             const SurfacePosition c = button.rect.center();
-            return {layout.controls_rect.left + menu->bbox.left + c.x, layout.controls_rect.top + menu->bbox.top + c.y};
+            return {layout.controls_rect.left + menu->bbox.left + c.x,
+                    layout.controls_rect.top + menu->bbox.top + c.y};
         }
     }
     throw std::runtime_error("no such button");
@@ -150,8 +152,8 @@ class PlayTest : public WindowProgramTest {
     static SurfacePosition Centre(GridPosition g) { return {15 * g.x + 7, 15 * g.y + 7}; }
 
     void Click(const std::string& window, SurfacePosition at) {
-        Capture({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click",
-                 "1"});
+        Capture({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y),
+                 "click", "1"});
     }
     void Key(const std::string& window, const std::string& key) {
         // Keys go to the window under the pointer (there is no window manager under Xvfb).
@@ -160,7 +162,8 @@ class PlayTest : public WindowProgramTest {
 
     // Waits until the program's captured output holds `text`; the capture is the program's
     // standard output, an unlinked file that /proc still reaches.
-    bool Wait_For_Output(pid_t pid, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(90)) {
+    bool Wait_For_Output(pid_t pid, const std::string& text,
+                         std::chrono::seconds limit = std::chrono::seconds(90)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         const fs::path capture = fs::path("/proc") / std::to_string(pid) / "fd" / "1";
         while (std::chrono::steady_clock::now() < end) {
@@ -197,15 +200,14 @@ class PlayTest : public WindowProgramTest {
     }
 
     pid_t Start_Recording(const fs::path& file) {
-        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--record",
-                      file.string(), "--challenge", "beginner"},
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--record", file.string(),
+                      "--challenge", "beginner"},
                      Seeded_Env(), home / "terminal.txt", home.path());
     }
 
     pid_t Start_Playback(const fs::path& file) {
-        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--playback",
-                      file.string()},
-                     Env(), home / "terminal.txt", home.path());
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--playback", file.string()}, Env(),
+                     home / "terminal.txt", home.path());
     }
 
     int Replay_Headless(const fs::path& file) {
@@ -229,8 +231,8 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     Key(window, "Escape");
     // Fast forward while the button is held: the quiet season's 120 days pass within the limit.
     const SurfacePosition ff = Control_Button_Centre(MenuCommand::FAST_FORWARD);
-    Capture({"xdotool", "mousemove", "--window", window, std::to_string(ff.x), std::to_string(ff.y), "mousedown",
-             "1"});
+    Capture({"xdotool", "mousemove", "--window", window, std::to_string(ff.x), std::to_string(ff.y),
+             "mousedown", "1"});
     ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started."));
     Capture({"xdotool", "mouseup", "1"});
     Key(window, "F10");
@@ -301,7 +303,8 @@ TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {
     // A damaged copy fails with the playback error that the headless replay reports too.
     std::string bytes = Read_File(recording).value_or("");
     ASSERT_GT(bytes.size(), 200u);
-    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
     const fs::path damaged = home / "damaged.rec";
     testing::Write_File(damaged, bytes);
     EXPECT_EQ(Replay_Headless(damaged), 1);

@@ -40,8 +40,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Starts `argv` with the environment changed as given (a value of none unsets the variable)
 // and its output going to `output` (or inherited when empty), in `cwd` (or this one).
 inline pid_t Spawn(const std::vector<std::string>& argv,
-            const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
-            const fs::path& output = {}, const fs::path& cwd = {}) {
+                   const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+                   const fs::path& output = {}, const fs::path& cwd = {}) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -137,7 +137,6 @@ class ProgramTest : public ::testing::Test {
     TempDir home;
 };
 
-
 class WindowProgramTest : public ProgramTest {
   protected:
     void SetUp() override {
@@ -217,6 +216,5 @@ class WindowProgramTest : public ProgramTest {
         return text ? config::Decode_Settings(*text) : std::nullopt;
     }
 };
-
 
 }  // namespace tolvane::testing

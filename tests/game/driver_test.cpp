@@ -39,7 +39,8 @@ TEST(Driver, TheEndKeysAreRecordedAndEndThePlayedBackGameTheSameWay) {
         bool win;
         const char* message;
     };
-    for (const Case& c : {Case{"WIN", true, "GAME END CHEAT (WIN)"}, Case{"LOSE", false, "GAME END CHEAT (LOSE)"}}) {
+    for (const Case& c :
+         {Case{"WIN", true, "GAME END CHEAT (WIN)"}, Case{"LOSE", false, "GAME END CHEAT (LOSE)"}}) {
         SCOPED_TRACE(c.key);
         Feedback_Recorder rec;
         Driver_Options options;

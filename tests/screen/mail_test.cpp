@@ -20,14 +20,7 @@ namespace {
 
 class Mail_Test : public ::testing::Test {
   protected:
-    Mail_Test() {
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        No_Sound();
-        Initialise();
-        The_Font() = Font{};
-        Set_Screen_Height(768);
-    }
+    Mail_Test() { testing_media::Use_Screen_At_768(dir.path()); }
     ~Mail_Test() override {
         Set_Screen_Height(768);
         The_Font() = Font{};
@@ -40,14 +33,7 @@ class Mail_Test : public ::testing::Test {
         ::testing::internal::GetCapturedStdout();
     }
 
-    static std::vector<unsigned char> Bytes(const SurfaceType& s) {
-        std::vector<unsigned char> out;
-        const auto* p = static_cast<const unsigned char*>(s.sdl()->pixels);
-        for (int y = 0; y < s.height(); ++y) {
-            out.insert(out.end(), p + y * s.sdl()->pitch, p + y * s.sdl()->pitch + s.width() * 4);
-        }
-        return out;
-    }
+    static std::vector<unsigned char> Bytes(const SurfaceType& s) { return testing_media::Pixel_Bytes(s); }
 
     // A surface whose every pixel differs from its neighbours, so a misplaced restore shows.
     static SurfaceType Patterned(int w, int h, bool alpha) {

@@ -13,7 +13,9 @@
 #include <stdexcept>
 
 #include "screen/draw.h"
+#include "screen/font.h"
 #include "screen/resource.h"
+#include "screen/screen_height.h"
 
 namespace tolvane::testing_media {
 
@@ -155,6 +157,25 @@ std::string Art(const SurfaceType& surface, Colour4 background, const std::vecto
             out.push_back(mark);
         }
         out.push_back('\n');
+    }
+    return out;
+}
+
+void Use_Screen_At_768(const std::filesystem::path& dir, bool with_sounds) {
+    Make_Data_Dir(dir, with_sounds);
+    Use_Fresh_Resources(dir);
+    if (!with_sounds) No_Sound();
+    Initialise();
+    The_Font() = Font{};
+    Set_Screen_Height(768);
+}
+
+std::vector<unsigned char> Pixel_Bytes(const SurfaceType& surface) {
+    std::vector<unsigned char> out;
+    const auto* p = static_cast<const unsigned char*>(surface.sdl()->pixels);
+    for (int y = 0; y < surface.height(); ++y) {
+        out.insert(out.end(), p + y * surface.sdl()->pitch,
+                   p + y * surface.sdl()->pitch + surface.width() * 4);
     }
     return out;
 }

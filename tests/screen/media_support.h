@@ -71,4 +71,11 @@ struct Legend_Entry {
 };
 std::string Art(const SurfaceType& surface, Colour4 background, const std::vector<Legend_Entry>& legend = {});
 
+// Loads a fresh data directory made in `dir` (silent unless `with_sounds`) and lays the
+// fonts and drawing sizes out for a 768-line screen, as the widget tests start from.
+void Use_Screen_At_768(const std::filesystem::path& dir, bool with_sounds = false);
+
+// A 32-bit surface's pixel bytes, row by row without the padding, to compare surfaces exactly.
+std::vector<unsigned char> Pixel_Bytes(const SurfaceType& surface);
+
 }  // namespace tolvane::testing_media

@@ -30,11 +30,7 @@ MenuItem Button(MenuCommand c, const char* label, std::vector<int> keys = {}) {
 class Menu_Test : public ::testing::Test {
   protected:
     Menu_Test() {
-        testing_media::Make_Data_Dir(dir.path(), true);
-        testing_media::Use_Fresh_Resources(dir.path());
-        Initialise();
-        The_Font() = Font{};
-        Set_Screen_Height(768);
+        testing_media::Use_Screen_At_768(dir.path(), true);
         old_sink = Set_Sound_Sink([this](Sounds s) { sounds.push_back(s); });
         old_cfg = cfg;
     }
@@ -48,14 +44,7 @@ class Menu_Test : public ::testing::Test {
         return Render(label, 18, {50, 200, 20}, {200, 200, 0}).width();
     }
     static int Label_Height() { return TTF_FontHeight(Get_Font(18)); }
-    static std::vector<unsigned char> Bytes(const SurfaceType& s) {
-        std::vector<unsigned char> out;
-        const auto* p = static_cast<const unsigned char*>(s.sdl()->pixels);
-        for (int y = 0; y < s.height(); ++y) {
-            out.insert(out.end(), p + y * s.sdl()->pitch, p + y * s.sdl()->pitch + s.width() * 4);
-        }
-        return out;
-    }
+    static std::vector<unsigned char> Bytes(const SurfaceType& s) { return testing_media::Pixel_Bytes(s); }
 
     testing_media::Text_Library ttf;
     testing_media::Mixer mixer{"dummy"};

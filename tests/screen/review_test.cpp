@@ -79,14 +79,7 @@ TEST(Review_Graphs, EachGraphPlotsItsOwnField) {
 
 class Review_Draw_Test : public ::testing::Test {
   protected:
-    Review_Draw_Test() {
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        No_Sound();
-        Initialise();
-        The_Font() = Font{};
-        Set_Screen_Height(768);
-    }
+    Review_Draw_Test() { testing_media::Use_Screen_At_768(dir.path()); }
     ~Review_Draw_Test() override { The_Font() = Font{}; }
 
     static Colour4 At(const SurfaceType& s, int x, int y) { return *Get_Pixel(s, {x, y}); }

@@ -24,14 +24,7 @@ constexpr Colour4 BACK{0, 0, 40, 255};
 
 class Stats_Test : public ::testing::Test {
   protected:
-    Stats_Test() {
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        No_Sound();
-        Initialise();
-        The_Font() = Font{};
-        Set_Screen_Height(768);
-    }
+    Stats_Test() { testing_media::Use_Screen_At_768(dir.path()); }
     ~Stats_Test() override { The_Font() = Font{}; }
 
     static SurfaceType Panel(int w, int h) {

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -93,7 +94,11 @@ bool On_Map(const Quiet_Season& s);
 template <>
 bool On_Map<Storm_Season>(const Quiet_Season& s) {
     const auto* storms = dynamic_cast<const Storm_Season*>(&s);
-    return storms && storms->storms.size() >= 2;
+    if (!storms) return false;
+    // A storm over the map, not only on its way in.
+    return std::any_of(storms->storms.begin(), storms->storms.end(), [](const Storm& storm) {
+        return storm.pos.x > 5 && storm.pos.x < 45 && storm.pos.y > 5 && storm.pos.y < 45;
+    });
 }
 template <>
 bool On_Map<Alien_Season>(const Quiet_Season& s) {

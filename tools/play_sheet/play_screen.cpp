@@ -82,7 +82,12 @@ void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused, bo
     ui->Draw_Controls(controls_surf);
     Draw_City_Panel(frame);
     tutor::Draw(screen);
-    if (menu) menu->Draw(screen, std::nullopt);
+    if (menu) {
+        menu->Draw(screen, std::nullopt);
+        // The loop reads and clears the menu's choice every frame, which redraws it over the
+        // map view at the next frame.
+        menu->Select(std::nullopt);
+    }
     Draw_Mail(game_screen_surf);
     if (undraw_messages) Undraw_Mail(game_screen_surf);
 }

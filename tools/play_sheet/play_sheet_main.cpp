@@ -183,7 +183,11 @@ int main(int argc, char** argv) {
     Shot(driver, "quake", Extra::NONE, out);
     Next_Season(driver, [](const Quiet_Season& s) {
         const auto* storms = dynamic_cast<const Storm_Season*>(&s);
-        return storms && storms->storms.size() >= 2;
+        if (!storms) return false;
+        // A storm over the map, not only on its way in.
+        return std::any_of(storms->storms.begin(), storms->storms.end(), [](const Storm& storm) {
+            return storm.pos.x > 5 && storm.pos.x < 45 && storm.pos.y > 5 && storm.pos.y < 45;
+        });
     });
     Shot(driver, "storm", Extra::SELECTION, out);
 

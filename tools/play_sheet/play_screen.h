@@ -1,0 +1,43 @@
+// An off-screen play screen: the game's layout and the drawing steps of one frame, drawn into
+// a plain surface without a window, for the contact sheet and the frame benchmark.
+#pragma once
+
+#include <memory>
+
+#include "game/game.h"
+#include "game/game_data.h"
+#include "random/game_random.h"
+#include "screen/surface.h"
+#include "screen/ui.h"
+
+namespace tolvane {
+
+// The module-wide messages, the drawing height and the data files must be set up first.
+class Offscreen_Play_Screen {
+  public:
+    // Lays out a width x height screen (as a new layout of the game does) around the game's
+    // network; the screen height notification goes out for `height`.
+    Offscreen_Play_Screen(Game_Data& game, Game_Random& demo, int width, int height);
+    ~Offscreen_Play_Screen();
+    Offscreen_Play_Screen(const Offscreen_Play_Screen&) = delete;
+    Offscreen_Play_Screen& operator=(const Offscreen_Play_Screen&) = delete;
+
+    // The drawing work of one frame, in the game loop's order: the map view, the stats
+    // panel, the control panel, the City panel, the tutorial's box, an open menu, and the
+    // messages, which are undrawn again when `undraw_messages` is set (as after presenting).
+    void Draw_Frame(const Frame_State& frame, bool paused, bool undraw_messages);
+
+    Game_Data& g;
+    std::unique_ptr<User_Interface> ui;
+    SurfaceType screen;
+    Game_Layout layout;
+    SurfaceType game_screen_surf, picture_surf, stats_surf, global_stats_surf, controls_surf;
+    // Shown over the screen when set (the in-game menu).
+    std::unique_ptr<Menu> menu;
+
+  private:
+    void Draw_Side_Panel(const SurfaceType& header);
+    void Draw_City_Panel(const Frame_State& frame);
+};
+
+}  // namespace tolvane

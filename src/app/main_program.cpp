@@ -18,6 +18,7 @@
 #include "app/version.h"
 #include "game/game.h"
 #include "screen/mail.h"
+#include "screen/font.h"
 #include "screen/resource.h"
 #include "screen/screen_height.h"
 #include "screen/sound.h"
@@ -210,6 +211,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
         Uninstall_Sound();
         Mix_CloseAudio();
     }
+    // The cached fonts must be closed while text rendering still runs.
+    The_Font() = Font{};
     TTF_Quit();
     SDL_Quit();
     return return_code;

@@ -165,8 +165,8 @@ class WindowProgramTest : public ProgramTest {
             if (!ids.empty()) return ids.front();
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ADD_FAILURE() << "the program ended before its window appeared: " << Terminal()
-                              << Read_File(Crash_Log()).value_or("");
+                ADD_FAILURE() << "the program ended (wait status " << status << ") before its window appeared: "
+                              << Terminal() << Read_File(Crash_Log()).value_or("");
                 return {};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -202,6 +202,8 @@ void Game::Special_Refresh() {
 void Game::Open_Menu(std::unique_ptr<Menu> menu) {
     current_menu = std::move(menu);
     current_menu->Force_Full_Update();
+    // The map is drawn afresh under it, or a wider menu it replaces would leave its edges.
+    ui->Update_Game();
 }
 
 bool Game::Main_Loop() {

@@ -151,38 +151,6 @@ class PlayTest : public WindowProgramTest {
     // The centre of map square `g` in a 1024 x 768 window (15-pixel squares).
     static SurfacePosition Centre(GridPosition g) { return {15 * g.x + 7, 15 * g.y + 7}; }
 
-    void Click(const std::string& window, SurfacePosition at) {
-        Capture({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y),
-                 "click", "1"});
-    }
-    void Key(const std::string& window, const std::string& key) {
-        // Keys go to the window under the pointer (there is no window manager under Xvfb).
-        Capture({"xdotool", "mousemove", "--window", window, "380", "380", "key", key});
-    }
-
-    // Waits until the program's captured output holds `text`; the capture is the program's
-    // standard output, an unlinked file that /proc still reaches.
-    bool Wait_For_Output(pid_t pid, const std::string& text,
-                         std::chrono::seconds limit = std::chrono::seconds(90)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        const fs::path capture = fs::path("/proc") / std::to_string(pid) / "fd" / "1";
-        while (std::chrono::steady_clock::now() < end) {
-            if (Read_File(capture).value_or("").find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    template <typename Condition>
-    bool Wait_Until(Condition condition, std::chrono::seconds limit = std::chrono::seconds(90)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
     // Whether the game saved a screenshot whose name ends so.
     bool Screenshot(const std::string& ending) const {
         std::error_code ec;

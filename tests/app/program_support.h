@@ -164,8 +164,8 @@ class WindowProgramTest : public ProgramTest {
             if (!ids.empty()) return ids.front();
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ADD_FAILURE() << "the program ended before its window appeared: " << Terminal()
-                              << Read_File(Crash_Log()).value_or("");
+                ADD_FAILURE() << "the program ended (wait status " << status << ") before its window appeared: "
+                              << Terminal() << Read_File(Crash_Log()).value_or("");
                 return {};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -209,6 +209,45 @@ class WindowProgramTest : public ProgramTest {
     int Close(pid_t pid) {
         ::kill(pid, SIGTERM);
         return Wait(pid);
+    }
+
+    void Click(const std::string& window, SurfacePosition at) {
+        Capture({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y),
+                 "click", "1"});
+    }
+    // Keys go to the window under the pointer (there is no window manager under Xvfb), which
+    // moves to `pointer` first.
+    void Key(const std::string& window, const std::string& key, SurfacePosition pointer = {380, 380}) {
+        Capture({"xdotool", "mousemove", "--window", window, std::to_string(pointer.x),
+                 std::to_string(pointer.y), "key", key});
+    }
+
+    // What the running program has written so far: its standard output is an unlinked file
+    // that /proc still reaches.
+    static std::string Output(pid_t pid) {
+        return Read_File(fs::path("/proc") / std::to_string(pid) / "fd" / "1").value_or("");
+    }
+
+    static int Occurrences(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    }
+
+    // Waits until the program's output holds `text` at least `times` times.
+    bool Wait_For_Output(pid_t pid, const std::string& text,
+                         std::chrono::seconds limit = std::chrono::seconds(90), int times = 1) {
+        return Wait_Until([&] { return Occurrences(Output(pid), text) >= times; }, limit);
+    }
+
+    template <typename Condition>
+    bool Wait_Until(Condition condition, std::chrono::seconds limit = std::chrono::seconds(90)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     std::optional<Config> Settings() {

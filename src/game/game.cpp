@@ -126,6 +126,41 @@ std::vector<MenuItem> End_Menu_Items() {
     };
 }
 
+void Draw_Side_Panel(SurfaceType& screen, SurfaceType& picture_surf, const Game_Layout& layout,
+                     const SurfaceType& header) {
+    Tile_Texture(screen, Images::rivets, {layout.menu_margin, 0, layout.menu_width, screen.height()});
+    Line_Edging(screen, layout.stats_rect, false);
+    Line_Edging(screen, layout.global_stats_rect, false);
+    Line_Edging(screen,
+                {layout.menu_margin, -layout.margin, layout.menu_width + layout.margin,
+                 screen.height() + layout.margin},
+                false);
+    const RectType pic{(picture_surf.width() - header.width()) / 2,
+                       (picture_surf.height() - header.height()) / 2, header.width(), header.height()};
+    Line_Edging(picture_surf, pic, false);
+    picture_surf.Blit(header, pic.topleft());
+}
+
+std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State& frame) {
+    return {
+        {CITY_COLOUR, 18, std::string("Work Units Available")},
+        {std::nullopt, std::nullopt, BarMeterStatTuple{frame.wu_unused, {255, 0, 255}, frame.avw, {0, 0, 0}}},
+        {CITY_COLOUR, 12, std::to_string(frame.wu_unused) + " of " + std::to_string(frame.avw) + " total"},
+        {CITY_COLOUR, 18, std::string("City - Supply:Demand")},
+        {frame.demand_colour, 24,
+         Format_Number("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
+        {CITY_COLOUR, 18, std::string("City - Steam Pressure")},
+        {std::nullopt, std::nullopt, hub.Get_Pressure_Meter()},
+    };
+}
+
+SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side) {
+    SurfaceType back = Rotate(back_picture, rotation / 2);
+    if (rotation % 2 == 0) back = Mirror(back, true, false);
+    side = std::max(side, 1);
+    return Scale_Smooth(back, side, side);
+}
+
 Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore,
            std::optional<MenuCommand> challenge, PlayMode mode, std::string playback, std::string record)
     : event(ev),
@@ -175,29 +210,12 @@ void Game::Recreate_UI() {
     Special_Refresh();
     stats_surf.Fill(Colour{0, 0, 0});
 
-    const int rotation = g->backdrop_rotation;
-    SurfaceType back = Rotate(back_picture, rotation / 2);
-    if (rotation % 2 == 0) back = Mirror(back, true, false);
-    const int side = std::max(layout.backdrop_side, 1);
-    ui->background = Scale_Smooth(back, side, side);
+    ui->background = Map_Backdrop(back_picture, g->backdrop_rotation, layout.backdrop_side);
     ui->Update_All();
     if (current_menu) current_menu->Force_Full_Update();
 }
 
-void Game::Special_Refresh() {
-    Tile_Texture(screen, Images::rivets, {layout.menu_margin, 0, layout.menu_width, screen.height()});
-    Line_Edging(screen, layout.stats_rect, false);
-    Line_Edging(screen, layout.global_stats_rect, false);
-    Line_Edging(screen,
-                {layout.menu_margin, -layout.margin, layout.menu_width + layout.margin,
-                 screen.height() + layout.margin},
-                false);
-    const RectType pic{(picture_surf.width() - scaled_header_picture.width()) / 2,
-                       (picture_surf.height() - scaled_header_picture.height()) / 2,
-                       scaled_header_picture.width(), scaled_header_picture.height()};
-    Line_Edging(picture_surf, pic, false);
-    picture_surf.Blit(scaled_header_picture, pic.topleft());
-}
+void Game::Special_Refresh() { Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture); }
 
 void Game::Open_Menu(std::unique_ptr<Menu> menu) {
     current_menu = std::move(menu);
@@ -286,19 +304,8 @@ void Game::Frame() {
 }
 
 void Game::Draw_City_Panel() {
-    const City_Node& hub = *g->net->hub;
     global_stats_surf.Fill(frame.stats_back);
-    const std::vector<StatTuple> lines{
-        {CITY_COLOUR, 18, std::string("Work Units Available")},
-        {std::nullopt, std::nullopt, BarMeterStatTuple{frame.wu_unused, {255, 0, 255}, frame.avw, {0, 0, 0}}},
-        {CITY_COLOUR, 12, std::to_string(frame.wu_unused) + " of " + std::to_string(frame.avw) + " total"},
-        {CITY_COLOUR, 18, std::string("City - Supply:Demand")},
-        {frame.demand_colour, 24,
-         Format_Number("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
-        {CITY_COLOUR, 18, std::string("City - Steam Pressure")},
-        {std::nullopt, std::nullopt, hub.Get_Pressure_Meter()},
-    };
-    Draw_Stats_Window(global_stats_surf, lines);
+    Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g->net->hub, frame));
 }
 
 void Game::Handle_Event(const Event& e) {

@@ -17,6 +17,7 @@
 
 namespace tolvane {
 
+class City_Node;
 class User_Interface;
 class Menu;
 
@@ -29,6 +30,15 @@ struct Game_Layout {
     int backdrop_side = 0;
 };
 Game_Layout Compute_Layout(int width, int height, int picture_w, int picture_h);
+
+// The side panel's texture, brass edgings and header picture, drawn on `screen` (the drawable
+// area) with the picture view `picture_surf` laid out by `layout`.
+void Draw_Side_Panel(SurfaceType& screen, SurfaceType& picture_surf, const Game_Layout& layout,
+                     const SurfaceType& header);
+// The City panel's seven lines: work units, supply and demand, pressure.
+std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State& frame);
+// The map backdrop in orientation `rotation` (0 to 7), scaled to `side` pixels square.
+SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side);
 
 // The in-game menu's entries; a tutorial game has no save and restore rows.
 std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);

@@ -32,55 +32,21 @@ Offscreen_Play_Screen::Offscreen_Play_Screen(Game_Data& game, Game_Random& demo,
     stats_surf = screen.Sub_Surface(layout.stats_rect);
     global_stats_surf = screen.Sub_Surface(layout.global_stats_rect);
     controls_surf = screen.Sub_Surface(layout.controls_rect);
-    Draw_Side_Panel(header);
+    Draw_Side_Panel(screen, picture_surf, layout, header);
     stats_surf.Fill(Colour{0, 0, 0});
 
-    const int rotation = g.backdrop_rotation;
-    SurfaceType back = Rotate(Load_Image(Images::back), rotation / 2);
-    if (rotation % 2 == 0) back = Mirror(back, true, false);
-    const int side = std::max(layout.backdrop_side, 1);
-    ui->background = Scale_Smooth(back, side, side);
+    ui->background = Map_Backdrop(Load_Image(Images::back), g.backdrop_rotation, layout.backdrop_side);
     ui->Update_All();
 }
 
 Offscreen_Play_Screen::~Offscreen_Play_Screen() = default;
 
-void Offscreen_Play_Screen::Draw_Side_Panel(const SurfaceType& header) {
-    Tile_Texture(screen, Images::rivets, {layout.menu_margin, 0, layout.menu_width, screen.height()});
-    Line_Edging(screen, layout.stats_rect, false);
-    Line_Edging(screen, layout.global_stats_rect, false);
-    Line_Edging(screen,
-                {layout.menu_margin, -layout.margin, layout.menu_width + layout.margin,
-                 screen.height() + layout.margin},
-                false);
-    const RectType pic{(picture_surf.width() - header.width()) / 2,
-                       (picture_surf.height() - header.height()) / 2, header.width(), header.height()};
-    Line_Edging(picture_surf, pic, false);
-    picture_surf.Blit(header, pic.topleft());
-}
-
-void Offscreen_Play_Screen::Draw_City_Panel(const Frame_State& frame) {
-    const City_Node& hub = *g.net->hub;
-    global_stats_surf.Fill(frame.stats_back);
-    char supply[64];
-    std::snprintf(supply, sizeof supply, "%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand());
-    const std::vector<StatTuple> lines{
-        {CITY_COLOUR, 18, std::string("Work Units Available")},
-        {std::nullopt, std::nullopt, BarMeterStatTuple{frame.wu_unused, {255, 0, 255}, frame.avw, {0, 0, 0}}},
-        {CITY_COLOUR, 12, std::to_string(frame.wu_unused) + " of " + std::to_string(frame.avw) + " total"},
-        {CITY_COLOUR, 18, std::string("City - Supply:Demand")},
-        {frame.demand_colour, 24, std::string(supply)},
-        {CITY_COLOUR, 18, std::string("City - Steam Pressure")},
-        {std::nullopt, std::nullopt, hub.Get_Pressure_Meter()},
-    };
-    Draw_Stats_Window(global_stats_surf, lines);
-}
-
 void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused, bool undraw_messages) {
     ui->Draw_Game(game_screen_surf, *g.season_fx, paused);
     ui->Draw_Stats(stats_surf, g.Default_Stats(frame.cur_time));
     ui->Draw_Controls(controls_surf);
-    Draw_City_Panel(frame);
+    global_stats_surf.Fill(frame.stats_back);
+    Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g.net->hub, frame));
     tutor::Draw(screen);
     if (menu) {
         menu->Draw(screen, std::nullopt);

@@ -34,10 +34,6 @@ class Offscreen_Play_Screen {
     SurfaceType game_screen_surf, picture_surf, stats_surf, global_stats_surf, controls_surf;
     // Shown over the screen when set (the in-game menu).
     std::unique_ptr<Menu> menu;
-
-  private:
-    void Draw_Side_Panel(const SurfaceType& header);
-    void Draw_City_Panel(const Frame_State& frame);
 };
 
 }  // namespace tolvane

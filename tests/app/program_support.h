@@ -123,6 +123,35 @@ class ProgramTest : public ::testing::Test {
 
     int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
+    // A program left running by a failed test would keep its window on the display, where
+    // the next test would find it: end every child this test started and did not wait for.
+    void TearDown() override {
+        for (pid_t pid : Children()) ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(-1, &status, WNOHANG) > 0) {
+        }
+        for (pid_t pid : Children()) ::waitpid(pid, &status, 0);
+    }
+
+    // The processes whose parent is this one, from /proc.
+    static std::vector<pid_t> Children() {
+        std::vector<pid_t> children;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename();
+            if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+            const std::string stat = Read_File(entry.path() / "stat").value_or("");
+            // After the command's closing parenthesis: the state, then the parent's pid.
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == ::getpid()) children.push_back(std::stoi(name));
+        }
+        return children;
+    }
+
     fs::path Crash_Log() const { return home / "tolvane-crash-info.txt"; }
     std::string Terminal() const { return Read_File(home / "terminal.txt").value_or(""); }
 
@@ -146,22 +175,32 @@ class WindowProgramTest : public ProgramTest {
             GTEST_SKIP() << "the data directory has not been built";
     }
 
-    // The visible windows of process `pid` or named Tolvane: xdotool matches either, which also
-    // catches a window the media library puts in place of the first. The window tests run one
-    // at a time (see tests/CMakeLists.txt), so no other run's window can be there.
+    // The visible Tolvane windows of process `pid`: looked up afresh each time, since the
+    // media library may put a new window in place of the first.
     std::vector<std::string> Windows(pid_t pid) {
         std::vector<std::string> ids;
-        std::istringstream out(Capture(
-            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Tolvane$"}));
+        std::istringstream out(Capture({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                        std::to_string(pid), "--name", "^Tolvane$"}));
         for (std::string id; std::getline(out, id);) ids.push_back(id);
         return ids;
     }
 
-    // Waits until the program shows its window; gives its X id, or empty when it does not.
+    // Waits until the program shows its window and the window can take input; gives its X id,
+    // or empty when it does not show one.
+    //
+    // Input sent too early is lost: keys go nowhere until the media library gives the new
+    // window the keyboard focus (there is no window manager under Xvfb), and it drops the
+    // first click that it reads within 10 ms of that focus event, to keep a click that only
+    // focuses a window from acting. So this waits for the focus and then spends that first
+    // click on the window's top right corner, where no screen has a button.
     std::string Find_Window(pid_t pid) {
         for (int i = 0; i < 300; ++i) {
             auto ids = Windows(pid);
-            if (!ids.empty()) return ids.front();
+            if (!ids.empty()) {
+                Wait_For_Focus(ids.front());
+                Spend_First_Click(pid, ids.front());
+                return ids.front();
+            }
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ADD_FAILURE() << "the program ended (wait status " << status << ") before its window appeared: "
@@ -172,6 +211,24 @@ class WindowProgramTest : public ProgramTest {
         }
         ADD_FAILURE() << "no window appeared";
         return {};
+    }
+
+    // Waits, within a generous bound, until `window` has the keyboard focus. A desktop's
+    // window manager may keep it elsewhere; the test goes on then and its checks tell.
+    void Wait_For_Focus(const std::string& window) {
+        for (int i = 0; i < 300; ++i) {
+            std::string focus = Capture({"xdotool", "getwindowfocus"});
+            if (!focus.empty() && focus.back() == '\n') focus.pop_back();
+            if (focus == window) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    void Spend_First_Click(pid_t pid, const std::string& window) {
+        SurfacePosition size{};
+        for (int i = 0; i < 50 && size == SurfacePosition{}; ++i) size = Window_Size(pid);
+        if (size == SurfacePosition{}) return;
+        Click(window, {size.x - 3, 2});
     }
 
     // The size of the program's window, (0, 0) when it has none. Looked up afresh each time:

@@ -129,22 +129,13 @@ class ScreensTest : public WindowProgramTest {
     }
 
     void TearDown() override {
-        // A program left running by a failed test would hold the window the next test looks for.
-        for (pid_t pid : started) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-            }
-        }
         if (own_home) ::setenv("HOME", own_home->c_str(), 1);
         WindowProgramTest::TearDown();
     }
 
     pid_t Start_Title(std::vector<std::string> args) {
         args.insert(args.begin(), PROGRAM.string());
-        started.push_back(Spawn(args, Env(), home / "terminal.txt", home.path()));
-        return started.back();
+        return Spawn(args, Env(), home / "terminal.txt", home.path());
     }
 
     Picture Shot(const std::string& window, SurfacePosition size = {1024, 768}) {
@@ -200,7 +191,6 @@ class ScreensTest : public WindowProgramTest {
     }
 
     std::optional<std::string> own_home;
-    std::vector<pid_t> started;
 
     fs::path Slot_File(int n) const { return home / (".tolvane.save" + std::to_string(n) + ".dat"); }
 

@@ -291,7 +291,9 @@ void Game::Frame() {
         Handle_Event(e);
         e = event.poll();
     }
-    if (menu_open) Handle_Menu_Command();
+    // A menu that opened during this frame's input may already have its command: handle it
+    // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
+    if (menu_open || ui->Is_Menu_Open() || !g->game_running) Handle_Menu_Command();
     g->Sample_History(frame, paused);
 
     if (playback_mode == PlayMode::PLAYBACK) {
@@ -321,14 +323,18 @@ void Game::Handle_Event(const Event& e) {
             break;
     }
     if (Is_Playback(playback_mode)) return;
+    // Where input goes follows the menu as it is now, not as it was when the frame began:
+    // a key that opens the menu and the next one, read in the same frame, reach the map view
+    // and then the menu, in the order the player pressed them.
+    const bool in_menu = ui->Is_Menu_Open() || !g->game_running;
     switch (e.type) {
         case Event_Kind::ACTIVITY:
             if (e.state == APPINPUTFOCUS) has_input_focus = e.gain != 0;
             break;
         case Event_Kind::MOUSE_BUTTON_DOWN:
             if (e.button != 1) {
-                if (!menu_open) ui->Right_Mouse_Down();
-            } else if (menu_open) {
+                if (!in_menu) ui->Right_Mouse_Down();
+            } else if (in_menu) {
                 current_menu->Mouse_Down(e.pos);
             } else if (layout.controls_rect.Contains(e.pos) || layout.game_screen_rect.Contains(e.pos)) {
                 if (layout.controls_rect.Contains(e.pos)) {
@@ -339,7 +345,7 @@ void Game::Handle_Event(const Event& e) {
             }
             break;
         case Event_Kind::MOUSE_MOTION:
-            if (menu_open) {
+            if (in_menu) {
                 current_menu->Mouse_Move(e.pos);
             } else {
                 if (layout.controls_rect.Contains(e.pos)) {
@@ -353,7 +359,7 @@ void Game::Handle_Event(const Event& e) {
             ui->Cancel_Fast_Forward();
             break;
         case Event_Kind::KEY_DOWN:
-            if (menu_open) {
+            if (in_menu) {
                 current_menu->Key_Press(e.key);
             } else {
                 ui->Key_Press(e.key);

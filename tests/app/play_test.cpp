@@ -123,6 +123,27 @@ Plan Make_Plan(const fs::path& scratch) {
     }
 }
 
+// A square in the map's top left corner, away from where menus and messages are drawn, on
+// which a node can be built in the seeded game.
+GridPosition Buildable_Corner_Square(const fs::path& scratch) {
+    Driver_Options options;
+    options.level = MenuCommand::BEGINNER;
+    options.mode = PlayMode::RECORD;
+    options.record_file = (scratch / "corner.rec").string();
+    options.seed = SEED;
+    options.test_mode = true;
+    Driver d(options);
+    Network& net = *d.Game().net;
+    for (int y = 2; y < 12; ++y) {
+        for (int x = 2; x < 12; ++x) {
+            if (net.ground_grid.count({x, y})) continue;
+            d.Click(MenuCommand::BUILD_NODE, {x, y});
+            if (Has_Node_At(net, {x, y})) return {x, y};
+        }
+    }
+    throw std::runtime_error("no square in the corner takes a node");
+}
+
 // Where a control panel button's centre lies in a 1024 x 768 window: the game's own layout
 // and control menu, made from the built data directory.
 SurfacePosition Control_Button_Centre(MenuCommand command) {
@@ -201,7 +222,8 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     const SurfacePosition ff = Control_Button_Centre(MenuCommand::FAST_FORWARD);
     Capture({"xdotool", "mousemove", "--window", window, std::to_string(ff.x), std::to_string(ff.y),
              "mousedown", "1"});
-    ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started."));
+    // 120 days are 4200 frames: the bound leaves room for a slow, loaded machine.
+    ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started.", std::chrono::seconds(400)));
     Capture({"xdotool", "mouseup", "1"});
     Key(window, "F10");
     ASSERT_TRUE(Wait_For_Output(pid, "The Quake season has started."));
@@ -245,6 +267,39 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     EXPECT_TRUE(Has_Pipe(net, plan.city, plan.well));
     EXPECT_FALSE(Has_Node_At(net, plan.junction)) << "the junction was destroyed";
     EXPECT_EQ(d.Game().season, Season::QUAKE);
+}
+
+// Input that the game reads in one frame goes where the earlier input leads it: Escape opens
+// the menu and a second Escape in the same frame closes it again, so the game goes on.
+TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
+    const GridPosition square = Buildable_Corner_Square(home.path());
+    const fs::path recording = home / "one-frame.rec";
+    pid_t pid = Start_Recording(recording);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    // While the program is stopped the keys wait for it, and its next frame reads them all.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    Key(window, "Escape");
+    Key(window, "Escape");
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    // A screenshot taken after them tells that they have been read.
+    Key(window, "F7");
+    ASSERT_TRUE(Wait_For_Output(pid, "SCREENSHOT CHEAT"));
+    Key(window, "n");
+    Click(window, Centre(square));
+    Key(window, "Escape");
+    Key(window, "q");
+    EXPECT_EQ(Wait(pid), 1);
+
+    Driver_Options options;
+    options.mode = PlayMode::PLAYBACK;
+    options.playback_file = recording.string();
+    Driver d(options);
+    try {
+        d.Run(1'000'000);
+    } catch (const PlaybackEOF&) {
+    }
+    EXPECT_TRUE(Has_Node_At(*d.Game().net, square)) << "the click after the menu closed built no node";
 }
 
 TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {

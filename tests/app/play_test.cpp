@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,30 @@ bool Has_Pipe(Network& net, GridPosition a, GridPosition b) {
     });
 }
 
+// A headless Beginner game on the seeded map of the recorded games, recorded to `file`.
+Driver_Options Seeded_Beginner_Game(const fs::path& file) {
+    Driver_Options options;
+    options.level = MenuCommand::BEGINNER;
+    options.mode = PlayMode::RECORD;
+    options.record_file = file.string();
+    options.seed = SEED;
+    options.test_mode = true;
+    return options;
+}
+
+// The game of `recording` played back headless to its end.
+std::unique_ptr<Driver> Played_Back(const fs::path& recording) {
+    Driver_Options options;
+    options.mode = PlayMode::PLAYBACK;
+    options.playback_file = recording.string();
+    auto d = std::make_unique<Driver>(options);
+    try {
+        d->Run(1'000'000);
+    } catch (const PlaybackEOF&) {
+    }
+    return d;
+}
+
 // Plans the recorded game on the same seeded map, headless: a steam maker on a well that a
 // pipe from the City can reach, a junction joined to the City and then destroyed, and an
 // upgrade of the steam maker. Each step is tried on the driver, so the plan fits the map.
@@ -70,13 +95,7 @@ struct Plan {
 Plan Make_Plan(const fs::path& scratch) {
     Plan plan;
     for (int attempt = 0;; ++attempt) {
-        Driver_Options options;
-        options.level = MenuCommand::BEGINNER;
-        options.mode = PlayMode::RECORD;
-        options.record_file = (scratch / "plan.rec").string();
-        options.seed = SEED;
-        options.test_mode = true;
-        Driver d(options);
+        Driver d(Seeded_Beginner_Game(scratch / "plan.rec"));
         Network& net = *d.Game().net;
         std::vector<GridPosition> wells;
         for (const auto& w : net.well_list) {
@@ -126,13 +145,7 @@ Plan Make_Plan(const fs::path& scratch) {
 // A square in the map's top left corner, away from where menus and messages are drawn, on
 // which a node can be built in the seeded game.
 GridPosition Buildable_Corner_Square(const fs::path& scratch) {
-    Driver_Options options;
-    options.level = MenuCommand::BEGINNER;
-    options.mode = PlayMode::RECORD;
-    options.record_file = (scratch / "corner.rec").string();
-    options.seed = SEED;
-    options.test_mode = true;
-    Driver d(options);
+    Driver d(Seeded_Beginner_Game(scratch / "corner.rec"));
     Network& net = *d.Game().net;
     for (int y = 2; y < 12; ++y) {
         for (int x = 2; x < 12; ++x) {
@@ -254,19 +267,12 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     EXPECT_EQ(Replay_Headless(recording), 0) << Read_File(home / "replay.txt").value_or("");
 
     // What the player did is in the recorded game.
-    Driver_Options options;
-    options.mode = PlayMode::PLAYBACK;
-    options.playback_file = recording.string();
-    Driver d(options);
-    try {
-        d.Run(1'000'000);
-    } catch (const PlaybackEOF&) {
-    }
-    Network& net = *d.Game().net;
+    const auto d = Played_Back(recording);
+    Network& net = *d->Game().net;
     EXPECT_TRUE(Has_Node_At(net, plan.well));
     EXPECT_TRUE(Has_Pipe(net, plan.city, plan.well));
     EXPECT_FALSE(Has_Node_At(net, plan.junction)) << "the junction was destroyed";
-    EXPECT_EQ(d.Game().season, Season::QUAKE);
+    EXPECT_EQ(d->Game().season, Season::QUAKE);
 }
 
 // Input that the game reads in one frame goes where the earlier input leads it: Escape opens
@@ -291,15 +297,7 @@ TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
     Key(window, "q");
     EXPECT_EQ(Wait(pid), 1);
 
-    Driver_Options options;
-    options.mode = PlayMode::PLAYBACK;
-    options.playback_file = recording.string();
-    Driver d(options);
-    try {
-        d.Run(1'000'000);
-    } catch (const PlaybackEOF&) {
-    }
-    EXPECT_TRUE(Has_Node_At(*d.Game().net, square)) << "the click after the menu closed built no node";
+    EXPECT_TRUE(Has_Node_At(*Played_Back(recording)->Game().net, square)) << "the click after the menu closed built no node";
 }
 
 TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {

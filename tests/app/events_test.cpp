@@ -205,7 +205,7 @@ class WindowTest : public ::testing::Test {
     bool Resize(int width, int height) {
         SDL_SetWindowSize(events.window(), width, height);
         bool done = false;
-        for (int i = 0; i < 400 && !done; ++i) {
+        for (int i = 0; i < 3000 && !done; ++i) {
             SDL_PumpEvents();
             SDL_Surface* surface = SDL_GetWindowSurface(events.window());
             done = surface && surface->w == width && surface->h == height;
@@ -288,7 +288,7 @@ TEST_F(WindowTest, TooSmallWindowComesBackAtTheMinimum) {
         EXPECT_EQ(screen.height(), 768);
         // The window system applies the new size when it gets to it: wait for it, boundedly.
         int w = 0, h = 0;
-        for (int i = 0; i < 500 && (w != 1024 || h != 768); ++i) {
+        for (int i = 0; i < 1500 && (w != 1024 || h != 768); ++i) {
             SDL_PumpEvents();
             SDL_GetWindowSize(events.window(), &w, &h);
             if (w != 1024 || h != 768) SDL_Delay(20);
@@ -354,7 +354,7 @@ TEST(BrowserTest, TheOpenerGetsTheAddressAndNothingElseOfTheProgram) {
         "http://127.0.0.1/tolvane?v=1.5.0;touch " + marker.string() + "&x=$(touch " + marker.string() + ")";
     Events events;  // no window: nothing to minimise
     events.webbrowser_open(url);
-    for (int i = 0; i < 500 && !std::filesystem::exists(note); ++i) SDL_Delay(10);
+    for (int i = 0; i < 3000 && !std::filesystem::exists(note); ++i) SDL_Delay(10);
     ::close(held);
     auto text = testing::Read_File(note);
     ASSERT_TRUE(text) << "the opener was not started";

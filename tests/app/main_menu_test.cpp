@@ -174,7 +174,7 @@ class StubOpener {
     // The addresses opened so far, after waiting (bounded) until there are at least `count`.
     Lines Opened(std::size_t count) const {
         Lines lines;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             lines.clear();
             std::istringstream text(testing::Read_File(Note()).value_or(""));
             for (std::string line; std::getline(text, line);) lines.push_back(line);

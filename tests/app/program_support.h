@@ -248,11 +248,21 @@ class WindowProgramTest : public ProgramTest {
     // Waits until the window has `size`; gives the last size seen.
     SurfacePosition Wait_For_Size(pid_t pid, SurfacePosition size) {
         SurfacePosition seen;
-        for (int i = 0; i < 100 && seen != size; ++i) {
+        for (int i = 0; i < 600 && seen != size; ++i) {
             seen = Window_Size(pid);
             if (seen != size) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return seen;
+    }
+
+    // The colour of one pixel of `window` as the X server shows it; none when it cannot be read.
+    static std::optional<Colour> Pixel_Of(const std::string& window, SurfacePosition at) {
+        const std::string rgb = Capture({"import", "-window", window, "-crop",
+                                         "1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y),
+                                         "-depth", "8", "rgb:-"});
+        if (rgb.size() != 3) return std::nullopt;
+        return Colour{static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
+                      static_cast<unsigned char>(rgb[2])};
     }
 
     // Resizes the program's window as a user would.

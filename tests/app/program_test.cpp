@@ -181,15 +181,20 @@ TEST_F(WindowProgramTest, SmallTestHeightIsRaisedToTheMinimum) {
 
 TEST_F(WindowProgramTest, WindowResizedTooSmallComesBackAtTheMinimum) {
     pid_t pid = Start({"--no-sound"});
-    ASSERT_FALSE(Find_Window(pid).empty());
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
     Resize(pid, 800, 600);
     EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
     // A wide window is letterboxed: the settings get the drawable size.
     Resize(pid, 1600, 900);
     EXPECT_EQ(Wait_For_Size(pid, {1600, 900}), (SurfacePosition{1600, 900}));
-    // The quit that Close sends overtakes window events not yet read from the X server: give
-    // the program time to read the resize first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The quit that Close sends overtakes window events not yet read from the X server: wait
+    // until the title is drawn letterboxed, with a black band on the left and the ground in
+    // the middle, which shows that the program has read the resize.
+    const auto is_black = [](std::optional<Colour> c) { return c && c->r + c->g + c->b == 0; };
+    EXPECT_TRUE(Wait_Until([&] {
+        return is_black(Pixel_Of(window, {100, 450})) && !is_black(Pixel_Of(window, {800, 800}));
+    })) << "the title was not drawn at the new size";
     EXPECT_EQ(Close(pid), 0);
     auto settings = Settings();
     ASSERT_TRUE(settings);

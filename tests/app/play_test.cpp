@@ -273,6 +273,25 @@ TEST_F(PlayTest, RecordedGamePlaysBackInTheWindowAndHeadless) {
     EXPECT_TRUE(Has_Pipe(net, plan.city, plan.well));
     EXPECT_FALSE(Has_Node_At(net, plan.junction)) << "the junction was destroyed";
     EXPECT_EQ(d->Game().season, Season::QUAKE);
+
+    // Kept where the whole-game tests keep theirs: the source of the fixture played below.
+    if (!HasFailure()) {
+        const fs::path kept = fs::path(TOLVANE_BINARY_DIR) / "test-recordings";
+        fs::create_directories(kept);
+        fs::copy_file(recording, kept / "window.rec", fs::copy_options::overwrite_existing);
+    }
+}
+
+// A game recorded through real input in the window and kept with the sources (a copy of
+// window.rec above) still plays back in the window to its clean end. A change that alters the
+// game's draws or their order breaks it on purpose; it is then recorded anew.
+TEST_F(PlayTest, KeptWindowRecordingPlaysBackInTheWindow) {
+    const fs::path fixture = fs::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings/window_beginner.rec";
+    ASSERT_TRUE(fs::exists(fixture)) << fixture;
+    const pid_t pid = Start_Playback(fixture);
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
+    EXPECT_FALSE(fs::exists(Crash_Log()));
 }
 
 // Input that the game reads in one frame goes where the earlier input leads it: Escape opens

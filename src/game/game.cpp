@@ -255,7 +255,7 @@ bool Game::Main_Loop() {
 }
 
 void Game::Frame() {
-    menu_open = ui->Is_Menu_Open() || !g->game_running;
+    menu_open = Menu_Shown();
     paused = menu_open || !has_input_focus;
 
     if (Is_Playback(playback_mode)) {
@@ -293,7 +293,7 @@ void Game::Frame() {
     }
     // A menu that opened during this frame's input may already have its command: handle it
     // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
-    if (menu_open || ui->Is_Menu_Open() || !g->game_running) Handle_Menu_Command();
+    if (menu_open || Menu_Shown()) Handle_Menu_Command();
     g->Sample_History(frame, paused);
 
     if (playback_mode == PlayMode::PLAYBACK) {
@@ -304,6 +304,8 @@ void Game::Frame() {
         }
     }
 }
+
+bool Game::Menu_Shown() const { return ui->Is_Menu_Open() || !g->game_running; }
 
 void Game::Draw_City_Panel() {
     global_stats_surf.Fill(frame.stats_back);
@@ -326,7 +328,7 @@ void Game::Handle_Event(const Event& e) {
     // Where input goes follows the menu as it is now, not as it was when the frame began:
     // a key that opens the menu and the next one, read in the same frame, reach the map view
     // and then the menu, in the order the player pressed them.
-    const bool in_menu = ui->Is_Menu_Open() || !g->game_running;
+    const bool in_menu = Menu_Shown();
     switch (e.type) {
         case Event_Kind::ACTIVITY:
             if (e.state == APPINPUTFOCUS) has_input_focus = e.gain != 0;

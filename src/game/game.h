@@ -70,6 +70,8 @@ class Game : public Special_Action_Target {
     void Frame();
     void Handle_Event(const Event& e);
     void Handle_Menu_Command();
+    // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
+    bool Menu_Shown() const;
     void Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
 

@@ -126,11 +126,9 @@ class ProgramTest : public ::testing::Test {
     // A program left running by a failed test would keep its window on the display, where
     // the next test would find it: end every child this test started and did not wait for.
     void TearDown() override {
-        for (pid_t pid : Children()) ::kill(pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(-1, &status, WNOHANG) > 0) {
-        }
-        for (pid_t pid : Children()) ::waitpid(pid, &status, 0);
+        const std::vector<pid_t> children = Children();
+        for (pid_t pid : children) ::kill(pid, SIGKILL);
+        for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
     }
 
     // The processes whose parent is this one, from /proc.
@@ -225,8 +223,7 @@ class WindowProgramTest : public ProgramTest {
     }
 
     void Spend_First_Click(pid_t pid, const std::string& window) {
-        SurfacePosition size{};
-        for (int i = 0; i < 50 && size == SurfacePosition{}; ++i) size = Window_Size(pid);
+        const SurfacePosition size = Window_Size(pid);
         if (size == SurfacePosition{}) return;
         Click(window, {size.x - 3, 2});
     }

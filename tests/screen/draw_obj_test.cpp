@@ -173,21 +173,7 @@ TEST(Real_Draw_Obj, ASpriteAtTheMapEdgeIsClipped) {
     EXPECT_EQ(Drawn_Bounds(output, {0, 0, 0}), (RectType{0, 0, 30, 30}));
 }
 
-class Draw_Obj_Cache : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        Resources().No_Sound();
-        Resources().Load();
-        Flush_Draw_Obj_Cache();
-    }
-    void TearDown() override {
-        Flush_Draw_Obj_Cache();
-        Resources() = Resource{};
-    }
-    testing_media::Temp_Dir dir;
-};
+class Draw_Obj_Cache : public testing_sprites::Fresh_Sprites {};
 
 TEST_F(Draw_Obj_Cache, HandlesShareOneDrawerPerPictureAndSize) {
     Screen_Height_Scope height(768);

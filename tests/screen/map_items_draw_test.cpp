@@ -117,21 +117,7 @@ TEST(Draw_Pipe, DotsGrowWithTheScreen) {
     EXPECT_EQ(Columns_Of(out, 53, DOT), (std::vector<int>{52, 104, 157, 209}));
 }
 
-class Sprite_Items : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        Resources().No_Sound();
-        Resources().Load();
-        Flush_Draw_Obj_Cache();
-    }
-    void TearDown() override {
-        Flush_Draw_Obj_Cache();
-        Resources() = Resource{};
-    }
-    testing_media::Temp_Dir dir;
-};
+class Sprite_Items : public testing_sprites::Fresh_Sprites {};
 
 TEST_F(Sprite_Items, NodesDrawTheirCurrentSpriteCentredOnTheirSquare) {
     Screen_Height_Scope height(768);

@@ -1,13 +1,19 @@
 // Test helpers for the sprite, particle and map drawing tests: a screen height held for one
-// test, and the bounds of what was drawn on a surface.
+// test, a fixture with freshly loaded pictures and an empty sprite cache, and the bounds of
+// what was drawn on a surface.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
 #include "app/game_types.h"
+#include "media_support.h"
 #include "screen/draw.h"
 #include "screen/draw_effects.h"
+#include "screen/draw_obj.h"
 #include "screen/grid.h"
+#include "screen/resource.h"
 #include "screen/surface.h"
 
 namespace tolvane::testing_sprites {
@@ -29,6 +35,24 @@ class Screen_Height_Scope {
   private:
     Grid grid_;
     int drawing_;
+};
+
+// Loads the pictures of a fresh test data directory (no sounds) and starts and ends each test
+// with an empty sprite cache.
+class Fresh_Sprites : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_media::Make_Data_Dir(dir.path(), false);
+        testing_media::Use_Fresh_Resources(dir.path());
+        Resources().No_Sound();
+        Resources().Load();
+        Flush_Draw_Obj_Cache();
+    }
+    void TearDown() override {
+        Flush_Draw_Obj_Cache();
+        Resources() = Resource{};
+    }
+    testing_media::Temp_Dir dir;
 };
 
 // The smallest rectangle holding every pixel whose colour differs from `background`

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "screen/font.h"
-#include "screen/resource.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "canvas/draw_obj.h"
+#include "canvas/mail.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 #include "game/driver.h"
+#include "play/season_draw.h"
 #include "play_screen.h"
-#include "screen/draw_obj.h"
-#include "screen/mail.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
 #include "seasons/alien_invasion.h"
-#include "seasons/season_draw.h"
 #include "seasons/storms.h"
 #include "world/map_items.h"
 #include "world/network.h"

@@ -9,12 +9,12 @@
 #include <set>
 #include <vector>
 
-#include "screen/draw_effects.h"
-#include "screen/draw_obj.h"
-#include "screen/grid.h"
-#include "screen/resource.h"
-#include "seasons/particle_draw.h"
-#include "world/map_items_draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/draw_obj.h"
+#include "canvas/grid.h"
+#include "canvas/resource.h"
+#include "play/map_items_draw.h"
+#include "play/particle_draw.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "screen/stats.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "canvas/stats.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <span>
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 #include "game/save_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -19,10 +19,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/config.h"
-#include "app/events.h"
 #include "app/main_program.h"
 #include "app/options.h"
+#include "base/config.h"
+#include "canvas/events.h"
 
 namespace tolvane {
 

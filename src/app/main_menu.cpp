@@ -9,9 +9,9 @@
 #include <system_error>
 #include <tuple>
 
-#include "app/version.h"
-#include "screen/font.h"
-#include "screen/render.h"
+#include "base/version.h"
+#include "canvas/font.h"
+#include "canvas/render.h"
 
 namespace tolvane {
 

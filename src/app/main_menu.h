@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/events.h"
-#include "app/frame_clock.h"
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/primitives.h"
+#include "canvas/events.h"
+#include "canvas/frame_clock.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

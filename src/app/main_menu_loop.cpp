@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "app/main_menu.h"
-#include "app/primitives.h"
-#include "app/version.h"
-#include "game/game.h"
-#include "game/save_menu.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/menu.h"
-#include "screen/render.h"
-#include "screen/resource.h"
+#include "base/primitives.h"
+#include "base/version.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/menu.h"
+#include "canvas/render.h"
+#include "canvas/resource.h"
+#include "play/game.h"
+#include "play/save_menu.h"
 
 namespace tolvane {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/config.h"
+#include "base/config.h"
 
 namespace tolvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 

@@ -14,10 +14,10 @@
 #include <map>
 #include <thread>
 
-#include "app/config.h"
-#include "app_test_support.h"
-#include "screen/draw.h"
-#include "screen/resource.h"
+#include "app/app_test_support.h"
+#include "base/config.h"
+#include "canvas/draw.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 namespace {

@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/primitives.h"
+#include "app/program_support.h"
+#include "base/primitives.h"
+#include "canvas/draw_effects.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 #include "game/driver.h"
-#include "game/game.h"
-#include "program_support.h"
-#include "screen/draw_effects.h"
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "screen/ui.h"
+#include "play/game.h"
+#include "play/ui.h"
 #include "world/map_items.h"
 #include "world/network.h"
 
@@ -316,7 +316,8 @@ TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
     Key(window, "q");
     EXPECT_EQ(Wait(pid), 1);
 
-    EXPECT_TRUE(Has_Node_At(*Played_Back(recording)->Game().net, square)) << "the click after the menu closed built no node";
+    EXPECT_TRUE(Has_Node_At(*Played_Back(recording)->Game().net, square))
+        << "the click after the menu closed built no node";
 }
 
 TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/config.h"
-#include "app/primitives.h"
-#include "app_test_support.h"
+#include "app/app_test_support.h"
+#include "base/config.h"
+#include "base/primitives.h"
 
 extern char** environ;
 
@@ -201,8 +201,9 @@ class WindowProgramTest : public ProgramTest {
             }
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ADD_FAILURE() << "the program ended (wait status " << status << ") before its window appeared: "
-                              << Terminal() << Read_File(Crash_Log()).value_or("");
+                ADD_FAILURE() << "the program ended (wait status " << status
+                              << ") before its window appeared: " << Terminal()
+                              << Read_File(Crash_Log()).value_or("");
                 return {};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -254,9 +255,9 @@ class WindowProgramTest : public ProgramTest {
 
     // The colour of one pixel of `window` as the X server shows it; none when it cannot be read.
     static std::optional<Colour> Pixel_Of(const std::string& window, SurfacePosition at) {
-        const std::string rgb = Capture({"import", "-window", window, "-crop",
-                                         "1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y),
-                                         "-depth", "8", "rgb:-"});
+        const std::string rgb =
+            Capture({"import", "-window", window, "-crop",
+                     "1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y), "-depth", "8", "rgb:-"});
         if (rgb.size() != 3) return std::nullopt;
         return Colour{static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
                       static_cast<unsigned char>(rgb[2])};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "program_support.h"
+#include "app/program_support.h"
 
 namespace tolvane {
 namespace {

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "app/primitives.h"
-#include "game/game.h"
-#include "game/save_menu.h"
-#include "program_support.h"
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "screen/surface.h"
+#include "app/program_support.h"
+#include "base/primitives.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "canvas/surface.h"
+#include "play/game.h"
+#include "play/save_menu.h"
 
 namespace tolvane {
 namespace {

@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
-#include "app/primitives.h"
 #include "assets/generate.h"
 #include "assets/images.h"
 #include "assets/sounds.h"
+#include "base/primitives.h"
 
 namespace tolvane::assets {
 namespace {

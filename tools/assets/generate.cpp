@@ -4,9 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/primitives.h"
 #include "assets/images.h"
 #include "assets/sounds.h"
+#include "base/primitives.h"
 
 namespace tolvane::assets {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "app/primitives.h"
 #include "assets/canvas.h"
+#include "base/primitives.h"
 
 namespace tolvane::assets {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/draw_obj.h"
-#include "screen/mail.h"
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "screen/stats.h"
-#include "tutorial/tutor_draw.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/draw_obj.h"
+#include "canvas/mail.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "canvas/stats.h"
+#include "play/tutor_draw.h"
 #include "world/map_items.h"
 #include "world/network.h"
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "game/game.h"
+#include "canvas/surface.h"
 #include "game/game_data.h"
+#include "play/game.h"
+#include "play/ui.h"
 #include "random/game_random.h"
-#include "screen/surface.h"
-#include "screen/ui.h"
 
 namespace tolvane {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "base/feedback.h"
 #include "game/driver.h"
-#include "game/feedback.h"
 
 namespace {
 

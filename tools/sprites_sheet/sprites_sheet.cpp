@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
+#include "canvas/draw.h"
+#include "canvas/draw_obj.h"
+#include "canvas/grid.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "play/map_items_draw.h"
+#include "play/particle_draw.h"
+#include "play/season_draw.h"
 #include "random/game_random.h"
-#include "screen/draw.h"
-#include "screen/draw_obj.h"
-#include "screen/grid.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "seasons/particle_draw.h"
-#include "seasons/season_draw.h"
-#include "world/map_items_draw.h"
 #include "world/network.h"
 
 namespace {

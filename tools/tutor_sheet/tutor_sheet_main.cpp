@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "game/difficulty.h"
-#include "screen/draw.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "base/difficulty.h"
+#include "canvas/draw.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "play/tutor_draw.h"
 #include "tutorial/tutor.h"
-#include "tutorial/tutor_draw.h"
 
 int main(int argc, char** argv) {
     using namespace tolvane;

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "review/review.h"
-#include "screen/draw.h"
-#include "screen/mail.h"
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "screen/stats.h"
+#include "base/config.h"
+#include "canvas/draw.h"
+#include "canvas/mail.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "canvas/stats.h"
+#include "play/review.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The settings record, its small versioned text file, and the home directory.
-#include "app/config.h"
+#include "base/config.h"
 
 #include <fcntl.h>
 #include <sys/utsname.h>
@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/version.h"
+#include "base/version.h"
 
 namespace tolvane {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // The parameters that the level of play sets, and the one record of them, DIFFICULTY.
-#include "game/difficulty.h"
+#include "base/difficulty.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,12 +1,12 @@
 // The parameters that the level of play sets, and the one record of them, DIFFICULTY.
 #pragma once
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 
 class Difficulty {
-public:
+  public:
     // Starts with the INTERMEDIATE set.
     Difficulty();
 

@@ -1,5 +1,5 @@
 // Routing of sound effects and messages from the simulation to the screen layer.
-#include "game/feedback.h"
+#include "base/feedback.h"
 
 #include <utility>
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // Rectangle arithmetic.
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The game clock: game time in days.
-#include "game/gametime.h"
+#include "base/gametime.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // Names and file names of the shared enumerations, and the addresses that are settings.
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 #include <cstdlib>
 
@@ -49,17 +49,17 @@ const std::array<MenuCommandName, 38> ALL_MENU_COMMANDS = {{
 namespace {
 
 constexpr std::array<std::string_view, 28> SOUND_STEMS = {
-    "ack1",    "ack2",      "ack3",       "ack4",    "ack5",     "ack6",       "ack7",
-    "ack8",    "ack9",      "alert1",     "alert2",  "alert3",   "aliens",     "aliensappr",
-    "alient2", "dack1",     "dack2",      "cityups", "click",    "click_s",    "earthquake",
-    "error",   "krankor",   "quakewarn",  "steamcrit", "steamres", "stormdmg", "stormwarn",
+    "ack1",    "ack2",    "ack3",      "ack4",      "ack5",     "ack6",     "ack7",
+    "ack8",    "ack9",    "alert1",    "alert2",    "alert3",   "aliens",   "aliensappr",
+    "alient2", "dack1",   "dack2",     "cityups",   "click",    "click_s",  "earthquake",
+    "error",   "krankor", "quakewarn", "steamcrit", "steamres", "stormdmg", "stormwarn",
 };
 
 constexpr std::array<std::string_view, 23> IMAGE_FILES = {
-    "006metal_jpg",  "32_png",        "back_jpg",     "bolt_png",     "bricks_png",     "bricks2_png",
-    "city1_png",     "destroy_png",   "fastforward_png", "greenrust_jpg", "header_jpg", "headersm_jpg",
-    "letters_png",   "mainmenu_jpg",  "maker_png",    "maker_u_png",  "menuicon_png",   "node_png",
-    "node_u_png",    "rivets_jpg",    "stormsample_png", "upgrade_png", "well_png",
+    "006metal_jpg", "32_png",       "back_jpg",        "bolt_png",      "bricks_png",   "bricks2_png",
+    "city1_png",    "destroy_png",  "fastforward_png", "greenrust_jpg", "header_jpg",   "headersm_jpg",
+    "letters_png",  "mainmenu_jpg", "maker_png",       "maker_u_png",   "menuicon_png", "node_png",
+    "node_u_png",   "rivets_jpg",   "stormsample_png", "upgrade_png",   "well_png",
 };
 
 template <typename E, std::size_t N>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 
@@ -179,7 +179,8 @@ inline constexpr double PRESSURE_GOOD = 10.0;
 // Identity and places.
 inline constexpr VersionType VERSION{1, 5, 0};
 inline constexpr std::string_view TITLE = "Tolvane";
-inline constexpr std::string_view ATTRIBUTION = "A steam network under siege, built by the Tolvane developers";
+inline constexpr std::string_view ATTRIBUTION =
+    "A steam network under siege, built by the Tolvane developers";
 inline constexpr std::string_view DEB_FONT = "/usr/share/fonts/truetype/ttf-dejavu/DejaVuSans.ttf";
 inline constexpr std::string_view DEB_ICON = "/usr/share/pixmaps/tolvane.xpm";
 inline constexpr std::string_view DEB_MANUAL = "/usr/share/doc/tolvane/manual.pdf";

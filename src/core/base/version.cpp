@@ -1,5 +1,5 @@
 // Conversion between a program version and its text form.
-#include "app/version.h"
+#include "base/version.h"
 
 #include <charconv>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
 #include "tutorial/tutor.h"
 
 namespace tolvane {

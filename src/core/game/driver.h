@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 #include "game/game_data.h"
 #include "game/playback_actions.h"
 #include "random/game_random.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/config.h"
-#include "game/difficulty.h"
+#include "base/config.h"
+#include "base/difficulty.h"
 #include "game/tutorial_hooks.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"

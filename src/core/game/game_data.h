@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
-#include "game/feedback.h"
-#include "game/gametime.h"
+#include "base/feedback.h"
+#include "base/game_types.h"
+#include "base/gametime.h"
+#include "base/primitives.h"
+#include "game/history.h"
 #include "random/game_random.h"
-#include "review/history.h"
 #include "seasons/quiet_season.h"
 #include "world/network.h"
 

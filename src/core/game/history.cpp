@@ -1,5 +1,5 @@
 // Taking one statistics sample from the game data.
-#include "review/history.h"
+#include "game/history.h"
 
 #include <algorithm>
 

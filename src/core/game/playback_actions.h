@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
 #include "random/game_random.h"
 
 namespace tolvane {

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/config.h"
-#include "game/feedback.h"
+#include "base/config.h"
+#include "base/feedback.h"
 #include "game/snapshot.h"
 #include "random/game_random.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 #include "game/game_data.h"
 
 namespace tolvane {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/difficulty.h"
+#include "base/difficulty.h"
 #include "game/driver.h"
 #include "world/network.h"
 

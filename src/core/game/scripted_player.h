@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 #include "game/game_data.h"
 
 namespace tolvane {

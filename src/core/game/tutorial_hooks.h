@@ -1,5 +1,5 @@
 // What the game schedule and the player's actions ask of the tutorial, behind one small
-// interface. Unless a test installs another, the tutorial module answers (tutorial/tutor);
+// interface. Unless a test installs another, the tutorial module answers (core/tutorial/tutor);
 // the base class is a tutorial that is never active, for tests that only count the calls.
 #pragma once
 

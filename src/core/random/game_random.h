@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
 #include "random/packet_codec.h"
 
 namespace tolvane {

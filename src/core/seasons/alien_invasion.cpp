@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 
 namespace tolvane {

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 #include "seasons/season_world.h"
 #include "world/intersect.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 #include "world/map_items.h"
 #include "world/network.h"
 #include "world/partial_vector.h"

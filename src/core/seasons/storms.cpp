@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 #include "seasons/quakes.h"
 #include "seasons/season_world.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "app/primitives.h"
-#include "game/difficulty.h"
+#include "base/difficulty.h"
+#include "base/primitives.h"
 #include "game/game_data.h"
 #include "world/map_items.h"
 #include "world/network.h"

@@ -1,6 +1,6 @@
 // The tutorial: its memory of the lesson on screen, the rule by which lessons follow each
 // other, the fifteen lessons and the game events that offer them. The box is drawn by
-// tutorial/tutor_draw.
+// screen/play/tutor_draw.
 #pragma once
 
 #include <any>

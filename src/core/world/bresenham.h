@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 
@@ -27,7 +27,7 @@ class GridRectList;
 
 // A rectangle of whole squares; right and bottom are exclusive.
 class GridRect {
-public:
+  public:
     // The single square (0, 0).
     GridRect() = default;
     // Throws std::invalid_argument unless left < right and top < bottom.
@@ -53,7 +53,7 @@ public:
 
 // The parts of a rectangle that a segment crosses: at most four, held without allocating.
 class GridRectList {
-public:
+  public:
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
     const GridRect& operator[](std::size_t i) const;
@@ -62,7 +62,7 @@ public:
     // At most four; a fifth is a programming error (std::length_error).
     void push_back(const GridRect& rect);
 
-private:
+  private:
     std::array<GridRect, 4> storage;
     std::size_t count = 0;
 };

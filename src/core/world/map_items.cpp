@@ -8,8 +8,8 @@
 #include <limits>
 #include <utility>
 
-#include "game/difficulty.h"
-#include "game/feedback.h"
+#include "base/difficulty.h"
+#include "base/feedback.h"
 
 namespace tolvane {
 

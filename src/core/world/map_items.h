@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
 #include "world/steam_model.h"
 
 namespace tolvane {

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 #include "world/intersect.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 #include "world/map_items.h"
 #include "world/pipe_grid.h"
 

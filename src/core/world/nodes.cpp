@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "game/difficulty.h"
-#include "game/feedback.h"
+#include "base/difficulty.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 #include "world/map_items.h"
 #include "world/network.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 

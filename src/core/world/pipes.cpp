@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/feedback.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 #include "world/map_items.h"
 #include "world/network.h"

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // The window-system settings the program needs, on SDL2.
-#include "app/compatibility.h"
+#include "canvas/compatibility.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // Drawing primitives: shapes are drawn with cairo straight into the surface's pixels.
-#include "screen/draw.h"
+#include "canvas/draw.h"
 
 #include <SDL_image.h>
 #include <cairo.h>

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/game_types.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

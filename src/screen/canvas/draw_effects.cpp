@@ -1,10 +1,10 @@
 // Drawing helpers scaled by the screen height.
-#include "screen/draw_effects.h"
+#include "canvas/draw_effects.h"
 
 #include <array>
 
-#include "screen/draw.h"
-#include "screen/resource.h"
+#include "canvas/draw.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 

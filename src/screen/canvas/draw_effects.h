@@ -2,9 +2,9 @@
 // tiled textures, corner bolts and the bevelled frame.
 #pragma once
 
-#include "app/game_types.h"
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
 // The module-wide sprite cache and the pulsing frames of map sprites.
-#include "screen/draw_obj.h"
+#include "canvas/draw_obj.h"
 
 #include <map>
 
-#include "screen/draw.h"
-#include "screen/grid.h"
-#include "screen/resource.h"
+#include "canvas/draw.h"
+#include "canvas/grid.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 

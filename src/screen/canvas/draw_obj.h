@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
+#include "canvas/surface.h"
 #include "world/map_items.h"
 
 namespace tolvane {

@@ -1,6 +1,6 @@
 // The window, its input events and letterboxing on SDL2; the web browser and the update
 // check on libcurl.
-#include "app/events.h"
+#include "canvas/events.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -15,11 +15,11 @@
 #include <mutex>
 #include <thread>
 
-#include "app/compatibility.h"
-#include "app/config.h"
-#include "app/primitives.h"
-#include "screen/screen_height.h"
-#include "screen/sound.h"
+#include "base/config.h"
+#include "base/primitives.h"
+#include "canvas/compatibility.h"
+#include "canvas/screen_height.h"
+#include "canvas/sound.h"
 
 namespace tolvane {
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/game_types.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

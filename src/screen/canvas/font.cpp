@@ -1,12 +1,12 @@
 // Font caches and the search for a point size that gives a wanted line height.
-#include "screen/font.h"
+#include "canvas/font.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

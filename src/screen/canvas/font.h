@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "screen/resource.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // The frame clock on the media library's high-resolution counter.
-#include "app/frame_clock.h"
+#include "canvas/frame_clock.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // Map squares to pixels and back.
-#include "screen/grid.h"
+#include "canvas/grid.h"
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

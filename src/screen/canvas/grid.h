@@ -1,7 +1,7 @@
 // The mapping between map squares and pixels of the map view, scaled to the screen height.
 #pragma once
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 

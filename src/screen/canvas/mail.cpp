@@ -1,5 +1,5 @@
 // The message list: posting, ageing, drawing over the map view and undrawing again.
-#include "screen/mail.h"
+#include "canvas/mail.h"
 
 #include <SDL_ttf.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "game/feedback.h"
-#include "screen/font.h"
-#include "screen/screen_height.h"
+#include "base/feedback.h"
+#include "canvas/font.h"
+#include "canvas/screen_height.h"
 
 namespace tolvane {
 

@@ -1,17 +1,17 @@
 // Menus: layout, drawing, mouse and keys, and the modal loop.
-#include "screen/menu.h"
+#include "canvas/menu.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
-#include "app/config.h"
-#include "game/feedback.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/font.h"
-#include "screen/render.h"
-#include "screen/resource.h"
+#include "base/config.h"
+#include "base/feedback.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
+#include "canvas/render.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 

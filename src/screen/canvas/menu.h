@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/events.h"
-#include "app/game_types.h"
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
+#include "canvas/events.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

@@ -1,12 +1,12 @@
 // Text with a marked hot-key character.
-#include "screen/render.h"
+#include "canvas/render.h"
 
 #include <SDL_ttf.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "screen/font.h"
+#include "canvas/font.h"
 
 namespace tolvane {
 

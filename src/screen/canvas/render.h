@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "app/game_types.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // The data directory, the caches of pictures and sounds, and the font file.
-#include "screen/resource.h"
+#include "canvas/resource.h"
 
 #include <SDL_image.h>
 

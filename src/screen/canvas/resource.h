@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/primitives.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

@@ -1,12 +1,12 @@
 // The screen-height notification and its fixed order of listeners.
-#include "screen/screen_height.h"
+#include "canvas/screen_height.h"
 
 #include <array>
 #include <utility>
 
-#include "screen/draw_effects.h"
-#include "screen/font.h"
-#include "screen/grid.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
+#include "canvas/grid.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
 // One-shot effects, looping sounds and the per-channel queue.
-#include "screen/sound.h"
+#include "canvas/sound.h"
 
 #include <atomic>
 #include <vector>
 
-#include "app/config.h"
-#include "screen/resource.h"
+#include "base/config.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 

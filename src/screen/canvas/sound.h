@@ -5,8 +5,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "app/primitives.h"
-#include "game/feedback.h"
+#include "base/feedback.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 

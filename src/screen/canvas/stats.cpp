@@ -1,13 +1,13 @@
 // Stats panels and bar meters.
-#include "screen/stats.h"
+#include "canvas/stats.h"
 
 #include <SDL_ttf.h>
 
 #include <algorithm>
 
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/font.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
 
 namespace tolvane {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "app/game_types.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // Drawing surfaces and sub-surface views.
-#include "screen/surface.h"
+#include "canvas/surface.h"
 
 #include <stdexcept>
 #include <string>
@@ -22,22 +22,23 @@ SurfaceType SurfaceType::Adopt(SDL_Surface* surface) {
 
 SurfaceType SurfaceType::From_Window(SDL_Window* window) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface) throw std::runtime_error(std::string("Unable to get the window surface: ") + SDL_GetError());
+    if (!surface)
+        throw std::runtime_error(std::string("Unable to get the window surface: ") + SDL_GetError());
     SurfaceType s;
     s.surface_ = surface;
     return s;
 }
 
 SurfaceType SurfaceType::Create(int width, int height) {
-    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height, 32,
-                                                         SDL_PIXELFORMAT_ARGB8888));
+    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height,
+                                                         32, SDL_PIXELFORMAT_ARGB8888));
     SDL_FillRect(s.surface_, nullptr, 0);
     return s;
 }
 
 SurfaceType SurfaceType::Create_Opaque(int width, int height) {
-    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height, 32,
-                                                         SDL_PIXELFORMAT_RGB888));
+    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height,
+                                                         32, SDL_PIXELFORMAT_RGB888));
     SDL_FillRect(s.surface_, nullptr, 0);
     return s;
 }
@@ -66,8 +67,8 @@ SurfaceType SurfaceType::Sub_Surface(const RectType& area) const {
     auto* fmt = surface_->format;
     auto* pixels = static_cast<Uint8*>(surface_->pixels) + clipped.top * surface_->pitch +
                    clipped.left * fmt->BytesPerPixel;
-    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormatFrom(pixels, clipped.width, clipped.height, fmt->BitsPerPixel,
-                                                          surface_->pitch, fmt->format);
+    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormatFrom(pixels, clipped.width, clipped.height,
+                                                          fmt->BitsPerPixel, surface_->pitch, fmt->format);
     if (!raw) throw std::runtime_error(std::string("Unable to create a sub-surface: ") + SDL_GetError());
     // A view keeps the blending and colour key of its parent.
     SDL_BlendMode mode;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/game_types.h"
+#include "base/game_types.h"
 
 namespace tolvane {
 
@@ -15,7 +15,7 @@ namespace tolvane {
 // keeps its parent alive and draws straight into the parent's pixels; a view of the window
 // surface stays valid until the window changes size.
 class SurfaceType {
-public:
+  public:
     SurfaceType() = default;
     // Takes ownership of an SDL surface (freed with the last copy).
     static SurfaceType Adopt(SDL_Surface* surface);
@@ -58,7 +58,7 @@ public:
     Uint32 Map(Colour colour) const;
     Uint32 Map(Colour4 colour) const;
 
-private:
+  private:
     std::shared_ptr<SDL_Surface> owner_;  // keeps the pixels alive; null for the window
     std::shared_ptr<SDL_Surface> view_;   // this handle's own SDL surface when it is a view
     SDL_Surface* surface_ = nullptr;

@@ -1,6 +1,6 @@
 // The game screen: layout, the frame loop in its fixed order, input dispatch, the in-game and
 // end menus, the slot menus, the test keys and the hand-off to the review.
-#include "game/game.h"
+#include "play/game.h"
 
 #include <SDL.h>
 
@@ -13,23 +13,23 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/compatibility.h"
-#include "app/config.h"
-#include "game/difficulty.h"
+#include "base/config.h"
+#include "base/difficulty.h"
+#include "canvas/compatibility.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/draw_obj.h"
+#include "canvas/grid.h"
+#include "canvas/mail.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/stats.h"
 #include "game/save_game.h"
-#include "game/save_menu.h"
-#include "review/review.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/draw_obj.h"
-#include "screen/grid.h"
-#include "screen/mail.h"
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/stats.h"
-#include "screen/ui.h"
+#include "play/review.h"
+#include "play/save_menu.h"
+#include "play/tutor_draw.h"
+#include "play/ui.h"
 #include "tutorial/tutor.h"
-#include "tutorial/tutor_draw.h"
 #include "world/map_items.h"
 #include "world/network.h"
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/events.h"
-#include "app/frame_clock.h"
-#include "app/primitives.h"
+#include "base/primitives.h"
+#include "canvas/events.h"
+#include "canvas/frame_clock.h"
+#include "canvas/surface.h"
 #include "game/game_data.h"
 #include "random/game_random.h"
-#include "screen/surface.h"
 
 namespace tolvane {
 

@@ -1,14 +1,14 @@
 // The drawing half of the map items.
-#include "world/map_items_draw.h"
+#include "play/map_items_draw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/draw_obj.h"
-#include "screen/grid.h"
-#include "screen/stats.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/draw_obj.h"
+#include "canvas/grid.h"
+#include "canvas/stats.h"
 #include "world/partial_vector.h"
 
 namespace tolvane {

@@ -1,13 +1,13 @@
 // The particle kinds and the making of their animations.
-#include "seasons/particle_draw.h"
+#include "play/particle_draw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/primitives.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/resource.h"
+#include "base/primitives.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/resource.h"
 
 namespace tolvane {
 

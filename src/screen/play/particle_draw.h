@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "app/game_types.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/surface.h"
 
 namespace tolvane {
 

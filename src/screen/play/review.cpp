@@ -1,5 +1,5 @@
 // The review screen: summary, score and the eight graphs of the game's history.
-#include "review/review.h"
+#include "play/review.h"
 
 #include <SDL_ttf.h>
 
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
+#include "canvas/menu.h"
 #include "game/game_data.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/font.h"
-#include "screen/menu.h"
 
 namespace tolvane {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/events.h"
-#include "app/game_types.h"
-#include "app/primitives.h"
-#include "review/history.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
+#include "canvas/events.h"
+#include "canvas/surface.h"
+#include "game/history.h"
 
 namespace tolvane {
 

@@ -1,5 +1,5 @@
 // The slot menu's rows and layout.
-#include "game/save_menu.h"
+#include "play/save_menu.h"
 
 #include <SDL.h>
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/game_types.h"
-#include "screen/menu.h"
+#include "base/game_types.h"
+#include "canvas/menu.h"
 
 namespace tolvane {
 

@@ -1,14 +1,14 @@
 // The drawing half of the seasons, and the module-wide storm frames.
-#include "seasons/season_draw.h"
+#include "play/season_draw.h"
 
 #include <algorithm>
 #include <array>
 
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/grid.h"
-#include "screen/screen_height.h"
-#include "seasons/particle_draw.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/grid.h"
+#include "canvas/screen_height.h"
+#include "play/particle_draw.h"
 
 namespace tolvane {
 

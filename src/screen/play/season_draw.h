@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/game_types.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/surface.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
 #include "seasons/quiet_season.h"

@@ -1,5 +1,5 @@
 // The tutorial's box: two layout passes, the title band and the word wrap.
-#include "tutorial/tutor_draw.h"
+#include "play/tutor_draw.h"
 
 #include <SDL_ttf.h>
 
@@ -7,9 +7,9 @@
 #include <any>
 #include <string>
 
-#include "screen/draw_effects.h"
-#include "screen/font.h"
-#include "screen/render.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
+#include "canvas/render.h"
 
 namespace tolvane {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/primitives.h"
+#include "canvas/surface.h"
 #include "tutorial/tutor.h"
 
 namespace tolvane {

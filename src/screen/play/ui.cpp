@@ -1,6 +1,6 @@
 // The map view and the control panel: drawing the network each frame with dirty rectangles,
 // and turning clicks, panel presses and keys into the player's actions.
-#include "screen/ui.h"
+#include "play/ui.h"
 
 #include <SDL.h>
 
@@ -9,16 +9,16 @@
 #include <random>
 #include <string>
 
-#include "screen/draw.h"
-#include "screen/grid.h"
-#include "screen/menu.h"
-#include "screen/stats.h"
-#include "seasons/particle_draw.h"
+#include "canvas/draw.h"
+#include "canvas/grid.h"
+#include "canvas/menu.h"
+#include "canvas/stats.h"
+#include "play/map_items_draw.h"
+#include "play/particle_draw.h"
+#include "play/season_draw.h"
 #include "seasons/quiet_season.h"
-#include "seasons/season_draw.h"
 #include "tutorial/tutor.h"
 #include "world/map_items.h"
-#include "world/map_items_draw.h"
 #include "world/network.h"
 
 namespace tolvane {

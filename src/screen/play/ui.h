@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_types.h"
-#include "app/primitives.h"
+#include "base/game_types.h"
+#include "base/primitives.h"
+#include "canvas/surface.h"
 #include "game/playback_actions.h"
 #include "random/game_random.h"
-#include "screen/surface.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
 // The settings file: its text form, which files are accepted, where it lives, and saving.
-#include "app/config.h"
+#include "base/config.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "app_test_support.h"
+#include "app/app_test_support.h"
 
 namespace tolvane {
 namespace {

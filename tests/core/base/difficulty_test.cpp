@@ -1,5 +1,5 @@
 // The parameter sets of the levels of play and the refusal of other commands.
-#include "game/difficulty.h"
+#include "base/difficulty.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct Expected {
 };
 
 const Expected LEVELS[] = {
-    {MenuCommand::BEGINNER, 1.0, 2, 20, 9, 10, 6},   {MenuCommand::TUTORIAL, 1.0, 2, 20, 9, 10, 6},
+    {MenuCommand::BEGINNER, 1.0, 2, 20, 9, 10, 6},     {MenuCommand::TUTORIAL, 1.0, 2, 20, 9, 10, 6},
     {MenuCommand::INTERMEDIATE, 1.4, 3, 10, 12, 6, 4}, {MenuCommand::PEACEFUL, 1.4, 3, 10, 12, 6, 4},
     {MenuCommand::EXPERT, 1.7, 4, 5, 15, 4, 3},
 };

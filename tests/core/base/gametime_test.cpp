@@ -1,5 +1,5 @@
 // The game clock: accumulation of frame steps and the day taken from it.
-#include "game/gametime.h"
+#include "base/gametime.h"
 
 #include <gtest/gtest.h>
 

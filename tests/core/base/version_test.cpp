@@ -1,9 +1,9 @@
 // Version text conversion and the shared enumerations.
-#include "app/version.h"
+#include "base/version.h"
 
 #include <gtest/gtest.h>
 
-#include "app/primitives.h"
+#include "base/primitives.h"
 
 namespace tolvane {
 namespace {
@@ -15,9 +15,18 @@ struct DecodeCase {
 
 TEST(VersionTest, DecodeCases) {
     const DecodeCase cases[] = {
-        {"1.6", {1, 6, 0}},        {" 2.0.1\n", {2, 0, 1}},  {"1.5.0.9", {1, 5, 0}}, {"7", {0, 0, 0}},
-        {"1.x", {0, 0, 0}},        {"01.05", {1, 5, 0}},     {"1 . 2 . 3", {1, 2, 3}}, {"-1.+2", {-1, 2, 0}},
-        {"", {0, 0, 0}},           {"1.", {0, 0, 0}},        {"1.2.", {0, 0, 0}},    {"1.2.x", {0, 0, 0}},
+        {"1.6", {1, 6, 0}},
+        {" 2.0.1\n", {2, 0, 1}},
+        {"1.5.0.9", {1, 5, 0}},
+        {"7", {0, 0, 0}},
+        {"1.x", {0, 0, 0}},
+        {"01.05", {1, 5, 0}},
+        {"1 . 2 . 3", {1, 2, 3}},
+        {"-1.+2", {-1, 2, 0}},
+        {"", {0, 0, 0}},
+        {"1.", {0, 0, 0}},
+        {"1.2.", {0, 0, 0}},
+        {"1.2.x", {0, 0, 0}},
         {"99999999999.1", {0, 0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.text), c.expected) << "text '" << c.text << "'";
@@ -39,7 +48,8 @@ TEST(PrimitivesTest, EnumerationsKeepTableOrderAndValues) {
     EXPECT_EQ(Image_File(Images::stormsample), "stormsample_png");
     EXPECT_EQ(Image_File(ALL_IMAGES.back()), "well_png");
     for (std::size_t i = 1; i < ALL_MENU_COMMANDS.size(); ++i)
-        EXPECT_LT(static_cast<int>(ALL_MENU_COMMANDS[i - 1].command), static_cast<int>(ALL_MENU_COMMANDS[i].command));
+        EXPECT_LT(static_cast<int>(ALL_MENU_COMMANDS[i - 1].command),
+                  static_cast<int>(ALL_MENU_COMMANDS[i].command));
     EXPECT_EQ(Menu_Command_By_Name("EXPERT"), MenuCommand::EXPERT);
     EXPECT_EQ(Menu_Command_By_Name("expert"), std::nullopt);
     EXPECT_EQ(Menu_Command_By_Value(220), MenuCommand::PEACEFUL);

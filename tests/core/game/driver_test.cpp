@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/recording_tools.h"
-#include "seasons/season_fixtures.h"
+#include "core/game/recording_tools.h"
+#include "core/seasons/season_fixtures.h"
 
 namespace tolvane {
 namespace {

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "game/difficulty.h"
+#include "base/difficulty.h"
+#include "core/seasons/season_fixtures.h"
 #include "game/driver.h"
 #include "game/tutorial_hooks.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
-#include "seasons/season_fixtures.h"
 #include "seasons/storms.h"
 
 namespace tolvane {

@@ -1,5 +1,5 @@
 // One statistics sample taken from a game's data.
-#include "review/history.h"
+#include "game/history.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/seasons/season_fixtures.h"
 #include "game/tutorial_hooks.h"
-#include "seasons/season_fixtures.h"
 
 namespace tolvane {
 namespace {

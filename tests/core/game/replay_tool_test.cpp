@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/recording_tools.h"
+#include "core/game/recording_tools.h"
 
 namespace tolvane {
 namespace {

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "app/app_test_support.h"
-#include "game/difficulty.h"
+#include "base/difficulty.h"
+#include "core/game/recording_tools.h"
+#include "core/seasons/season_fixtures.h"
 #include "game/driver.h"
-#include "game/recording_tools.h"
 #include "game/scripted_player.h"
 #include "game/snapshot.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
-#include "seasons/season_fixtures.h"
 #include "seasons/storms.h"
 
 namespace tolvane {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/recording_tools.h"
+#include "core/game/recording_tools.h"
 
 namespace tolvane {
 namespace {

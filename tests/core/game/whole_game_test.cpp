@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/game/recording_tools.h"
+#include "core/seasons/season_fixtures.h"
 #include "game/driver.h"
-#include "game/recording_tools.h"
 #include "game/scripted_player.h"
-#include "seasons/season_fixtures.h"
 
 namespace tolvane {
 namespace {

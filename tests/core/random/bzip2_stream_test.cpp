@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "recording_test_support.h"
+#include "core/random/recording_test_support.h"
 
 namespace tolvane {
 namespace {

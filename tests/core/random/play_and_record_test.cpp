@@ -5,8 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/random/recording_test_support.h"
 #include "random/game_random.h"
-#include "recording_test_support.h"
 
 namespace tolvane {
 namespace {

@@ -1,8 +1,8 @@
 // Plays back the seed recordings kept for the fuzz target, so they stay real recordings of this format.
 #include <gtest/gtest.h>
 
+#include "core/random/recording_test_support.h"
 #include "random/game_random.h"
-#include "recording_test_support.h"
 
 namespace tolvane {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "core/seasons/season_fixtures.h"
 #include "seasons/quiet_season.h"
-#include "seasons/season_fixtures.h"
 #include "world/intersect.h"
 
 namespace tolvane {

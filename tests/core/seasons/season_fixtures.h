@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/difficulty.h"
-#include "game/feedback.h"
+#include "base/difficulty.h"
+#include "base/feedback.h"
 #include "random/game_random.h"
 #include "world/map_items.h"
 #include "world/network.h"

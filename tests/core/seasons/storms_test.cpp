@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "seasons/season_fixtures.h"
+#include "core/seasons/season_fixtures.h"
 
 namespace tolvane {
 namespace {

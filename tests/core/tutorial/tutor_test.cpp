@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/difficulty.h"
+#include "base/difficulty.h"
+#include "core/game/recording_tools.h"
 #include "game/driver.h"
-#include "game/recording_tools.h"
 #include "game/scripted_player.h"
 #include "world/map_items.h"
 #include "world/network.h"

@@ -1,5 +1,5 @@
 // Shared helpers for the steam network tests.
-#include "world/network_fixture_support.h"
+#include "core/world/network_fixture_support.h"
 
 namespace tolvane::fixture {
 

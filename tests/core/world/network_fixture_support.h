@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/primitives.h"
-#include "game/difficulty.h"
-#include "game/feedback.h"
+#include "base/difficulty.h"
+#include "base/feedback.h"
+#include "base/primitives.h"
 #include "random/game_random.h"
 #include "world/map_items.h"
 #include "world/network.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "world/network_fixture_support.h"
+#include "core/world/network_fixture_support.h"
 
 namespace tolvane {
 namespace {

@@ -2,9 +2,9 @@
 // upgrades with their refusals, meters and information lines.
 #include <gtest/gtest.h>
 
+#include "core/world/network_fixture_support.h"
 #include "world/map_items.h"
 #include "world/network.h"
-#include "world/network_fixture_support.h"
 
 namespace tolvane {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "core/world/network_fixture_support.h"
 #include "world/map_items.h"
 #include "world/network.h"
-#include "world/network_fixture_support.h"
 
 namespace tolvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "world/network_fixture_support.h"
+#include "core/world/network_fixture_support.h"
 
 namespace tolvane {
 namespace {

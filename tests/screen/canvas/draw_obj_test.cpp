@@ -1,15 +1,15 @@
 // Map sprites: the pulsing colour substitution, the shared frame counter, scaled sizes and
 // offsets, and the cache that is filled lazily and flushed on a new layout.
-#include "screen/draw_obj.h"
+#include "canvas/draw_obj.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/resource.h"
-#include "sprites_support.h"
+#include "canvas/draw.h"
+#include "canvas/resource.h"
+#include "screen/canvas/media_support.h"
+#include "screen/canvas/sprites_support.h"
 
 namespace tolvane {
 namespace {

@@ -1,6 +1,6 @@
 // The drawing layer: shapes drawn into small surfaces, alpha handling, scaling, turning,
 // pixels, PNG files, and sub-surface views that draw into their parent.
-#include "screen/draw.h"
+#include "canvas/draw.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "media_support.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

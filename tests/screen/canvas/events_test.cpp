@@ -1,6 +1,6 @@
 // The event source: letterbox geometry, event translation, a real window under X, and the
 // update check against a local web server.
-#include "app/events.h"
+#include "canvas/events.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/compatibility.h"
-#include "app/config.h"
-#include "app_test_support.h"
+#include "app/app_test_support.h"
+#include "base/config.h"
+#include "canvas/compatibility.h"
 
 namespace tolvane {
 namespace {

@@ -1,6 +1,6 @@
 // The message list: day stamps, the limit of five and the life of 200 ticks, the layout over
 // the bottom-left corner, and drawing then undrawing leaving the surface as it was.
-#include "screen/mail.h"
+#include "canvas/mail.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "game/feedback.h"
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "base/feedback.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

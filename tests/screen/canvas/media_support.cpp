@@ -1,5 +1,5 @@
 // Test helpers for the media modules.
-#include "media_support.h"
+#include "screen/canvas/media_support.h"
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 
 namespace tolvane::testing_media {
 

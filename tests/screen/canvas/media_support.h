@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/primitives.h"
-#include "screen/surface.h"
+#include "base/primitives.h"
+#include "canvas/surface.h"
 
 namespace tolvane::testing_media {
 

@@ -1,6 +1,6 @@
 // Menus: the layout's sizes, hot keys, mouse hover and clicks with their sounds, the sound
 // toggle, drawing only when something changed, and the return rules of the modal loop.
-#include "screen/menu.h"
+#include "canvas/menu.h"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -8,15 +8,15 @@
 #include <deque>
 #include <vector>
 
-#include "app/config.h"
-#include "game/feedback.h"
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/font.h"
-#include "screen/render.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "base/config.h"
+#include "base/feedback.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
+#include "canvas/render.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

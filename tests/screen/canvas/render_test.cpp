@@ -1,14 +1,14 @@
 // Text with a hot-key letter: the pieces, their colours and the transparency of each form.
-#include "screen/render.h"
+#include "canvas/render.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

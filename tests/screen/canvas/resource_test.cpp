@@ -1,6 +1,6 @@
 // Finding and loading the data files: missing files, files that do not decode, the
 // preferred system files, and the silent state.
-#include "screen/resource.h"
+#include "canvas/resource.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "media_support.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/font.h"
-#include "screen/grid.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/font.h"
+#include "canvas/grid.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

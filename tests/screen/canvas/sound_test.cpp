@@ -1,6 +1,6 @@
 // Sound effects and looping sounds on the mixer, checked on the mixer's channels and, for the
 // sequence of a looping sound, in the mixed output that SDL's disk audio driver writes.
-#include "screen/sound.h"
+#include "canvas/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "media_support.h"
-#include "screen/resource.h"
+#include "base/config.h"
+#include "canvas/resource.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

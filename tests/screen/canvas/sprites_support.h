@@ -7,14 +7,14 @@
 
 #include <optional>
 
-#include "app/game_types.h"
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/draw_effects.h"
-#include "screen/draw_obj.h"
-#include "screen/grid.h"
-#include "screen/resource.h"
-#include "screen/surface.h"
+#include "base/game_types.h"
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "canvas/draw_obj.h"
+#include "canvas/grid.h"
+#include "canvas/resource.h"
+#include "canvas/surface.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane::testing_sprites {
 

@@ -1,6 +1,6 @@
 // Stats panels and bar meters: the filled width, the grey frame, the line spacing and the
 // centring of text, pixel for pixel at a 768-line screen.
-#include "screen/stats.h"
+#include "canvas/stats.h"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

@@ -1,19 +1,19 @@
 // How map items draw: node sprites, pipes with their dots, selections and popup meters,
 // at 768 and 1080 lines, and the items that draw nothing.
-#include "world/map_items_draw.h"
+#include "play/map_items_draw.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "media_support.h"
+#include "canvas/draw.h"
+#include "canvas/draw_obj.h"
+#include "canvas/resource.h"
+#include "canvas/stats.h"
 #include "random/game_random.h"
-#include "screen/draw.h"
-#include "screen/draw_obj.h"
-#include "screen/resource.h"
-#include "screen/stats.h"
-#include "sprites_support.h"
+#include "screen/canvas/media_support.h"
+#include "screen/canvas/sprites_support.h"
 
 namespace tolvane {
 namespace {

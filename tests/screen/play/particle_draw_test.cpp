@@ -1,6 +1,6 @@
 // Particle animations: frame sizes, where steam and storm particles start and how they move,
 // the wrap from the last frame to the first, and the black that stays transparent.
-#include "seasons/particle_draw.h"
+#include "play/particle_draw.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "screen/draw.h"
-#include "sprites_support.h"
+#include "canvas/draw.h"
+#include "screen/canvas/sprites_support.h"
 
 namespace tolvane {
 namespace {

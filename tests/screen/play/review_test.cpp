@@ -1,17 +1,17 @@
 // The review screen: axis scales, the score and level names, the graph order, and the drawn
 // graph's grids, ticks, data line and the empty window of a record lacking its field.
-#include "review/review.h"
+#include "play/review.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

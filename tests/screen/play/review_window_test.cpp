@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/config.h"
-#include "app/events.h"
-#include "media_support.h"
-#include "review/review.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "base/config.h"
+#include "canvas/draw.h"
+#include "canvas/events.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+#include "play/review.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {

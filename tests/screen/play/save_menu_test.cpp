@@ -1,5 +1,7 @@
 // The slot menu's rows: positions, labels, unused slots when saving and restoring, keys and
 // the way out.
+#include "play/save_menu.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 
 #include "app/app_test_support.h"
 #include "game/save_game.h"
-#include "game/save_menu.h"
 
 namespace tolvane {
 namespace {

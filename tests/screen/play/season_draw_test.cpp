@@ -1,19 +1,19 @@
 // How seasons draw: storm frames made at each screen height, storms, aliens with their laser,
 // the fault line while it unfurls, the quiet season's nothing, and the areas each reports.
-#include "seasons/season_draw.h"
+#include "play/season_draw.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "media_support.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 #include "random/game_random.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
-#include "sprites_support.h"
+#include "screen/canvas/media_support.h"
+#include "screen/canvas/sprites_support.h"
 #include "world/network.h"
 
 namespace tolvane {

@@ -1,6 +1,6 @@
 // The tutorial's box: word wrap and its margins, line breaks, the width that follows the
 // screen height, words too wide for the box, and where the box is drawn.
-#include "tutorial/tutor_draw.h"
+#include "play/tutor_draw.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 
 namespace tolvane {
 namespace {

@@ -1,7 +1,7 @@
 // The play screen's view on a real new game: the dirty-rectangle rule, stats drawn once per
 // change, clicks off the map, the right button, hot keys, panel presses with and without a
 // selection, the restore of reported areas only, and the screen layout at two sizes.
-#include "screen/ui.h"
+#include "play/ui.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
+#include "canvas/draw.h"
+#include "canvas/font.h"
+#include "canvas/menu.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 #include "game/game_data.h"
-#include "media_support.h"
-#include "screen/draw.h"
-#include "screen/font.h"
-#include "screen/menu.h"
-#include "screen/resource.h"
-#include "screen/screen_height.h"
+#include "play/game.h"
+#include "screen/canvas/media_support.h"
 #include "world/map_items.h"
 #include "world/network.h"
 

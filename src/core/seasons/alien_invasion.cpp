@@ -63,7 +63,7 @@ void Alien::Per_Frame(double frame_time) {
         countdown -= frame_time;
         if (countdown < 0) {
             current_target.reset();
-        } else if (destination->item && destination->item->Take_Damage(alien_tech_level)) {
+        } else if (destination->item && destination->item->Take_Damage(Acting_Strength(alien_tech_level))) {
             Destroy_Item(*net, destination->item, "aliens");
             current_target.reset();
         } else {
@@ -137,7 +137,7 @@ void Alien_Season::Per_Period() {
             t2_announced = true;
         }
     }
-    const int level = static_cast<int>(alien_tech_level);
+    const int level = static_cast<int>(Acting_Strength(alien_tech_level));
     const int num_aliens = demo.randint(2, 2 + level);
     double angle = demo.random() * TWO_PI;
     const FloatGridPosition exit_point{25 + 50 * std::cos(angle + PI), 25 + 50 * std::sin(angle + PI)};

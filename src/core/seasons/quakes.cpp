@@ -119,11 +119,11 @@ void Quake_Season::Apply_Damage() {
             distance = std::min(distance, std::fabs(v.x - nx));
             distance = std::min(distance, std::fabs(v.y - ny));
         }
-        const double dmg = std::max(0.0, (10.0 - distance) * damage);
+        const double dmg = std::max(0.0, (10.0 - distance) * Acting_Strength(damage));
         if (node->Take_Damage(dmg)) Destroy_Item(*net, node, "quakes");
     }
 
-    if (damage < 2.0) {
+    if (Acting_Strength(damage) < 2.0) {
         const int n = Season_Random(*net).randint(0, 3);
         if (n == 1) {
             New_Mail("A new steam well has appeared!");

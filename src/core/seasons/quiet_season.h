@@ -11,6 +11,15 @@ namespace tolvane {
 
 class Network;
 
+// The strongest a season acts. Strength starts at 1 and grows by 1.2 each cycle of three
+// seasons (360 days), so 1e4 takes 50 cycles, about 18,000 days, far past any game a network
+// survives; it keeps an alien wave to at most 10,002 craft and a storm's step on the map.
+inline constexpr double MAX_SEASON_STRENGTH = 1e4;
+
+// The strength a season acts with: `strength` within 0 to MAX_SEASON_STRENGTH, and 0 for
+// NaN, so that no stored value can overflow a count or a random range.
+double Acting_Strength(double strength);
+
 // The kinds of season object, so that drawing and saving can tell them apart without RTTI.
 enum class Season_Kind : int { QUIET, STORM, ALIEN, QUAKE };
 

@@ -2,6 +2,7 @@
 #include "seasons/storms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "base/feedback.h"
@@ -10,6 +11,12 @@
 #include "seasons/season_world.h"
 
 namespace tolvane {
+
+namespace {
+
+constexpr double FAR_OFF_MAP = 1e6;
+
+}  // namespace
 
 Storm::Storm(Network& network, double storm_difficulty) : net(&network), difficulty(storm_difficulty) {
     Game_Random& demo = Season_Random(network);
@@ -20,7 +27,7 @@ Storm::Storm(Network& network, double storm_difficulty) : net(&network), difficu
     pos = To_Float(a);
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    const double speed = (demo.random() * 1.5 + 0.6) * difficulty;
+    const double speed = (demo.random() * 1.5 + 0.6) * Acting_Strength(difficulty);
     const double distance = demo.hypot(dx, dy);
     velocity = {(dx * speed) / distance, (dy * speed) / distance};
     countdown = distance / speed;
@@ -28,10 +35,12 @@ Storm::Storm(Network& network, double storm_difficulty) : net(&network), difficu
 }
 
 void Storm::Think(double frame_time) {
-    const int cx = static_cast<int>(pos.x);
-    const int cy = static_cast<int>(pos.y);
-    const double dmg = STORM_DAMAGE * difficulty;
-    for (int x = cx - 1; x <= cx + 1; ++x) {
+    // Far off the map there is nothing to hit, and the square would not fit an int.
+    const bool near = std::fabs(pos.x) < FAR_OFF_MAP && std::fabs(pos.y) < FAR_OFF_MAP;
+    const int cx = near ? static_cast<int>(pos.x) : -10;
+    const int cy = near ? static_cast<int>(pos.y) : -10;
+    const double dmg = STORM_DAMAGE * Acting_Strength(difficulty);
+    for (int x = cx - 1; x <= cx + 1 && near; ++x) {
         for (int y = cy - 1; y <= cy + 1; ++y) {
             const GridPosition square{x, y};
             // A copy: destroying a pipe may tidy the grid's list for this square.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/seasons/season_fixtures.h"
@@ -128,6 +129,34 @@ TEST_F(Alien_Wave, SendsAliensFromTheEdgeAlongOneRouteToTheFarSide) {
     EXPECT_EQ(rec.sounds, std::vector<Sounds>{Sounds::ring});
     season.Per_Frame(FRAME);
     EXPECT_EQ(rec.sounds.size(), 1u);
+}
+
+// Strengths no game reaches, as a damaged save could hold: the wave's random ranges stay
+// within the int range and the wave at most MAX_SEASON_STRENGTH + 2 aliens strong.
+TEST_F(Alien_Wave, StrengthsNoGameReachesDrawBoundedRanges) {
+    const int top = static_cast<int>(MAX_SEASON_STRENGTH);
+    const struct {
+        double level;
+        int acting;
+    } cases[] = {
+        {3e9, top},         {std::numeric_limits<double>::infinity(), top},
+        {1e300, top},       {std::numeric_limits<double>::quiet_NaN(), 0},
+        {-2147483648.0, 0}, {MAX_SEASON_STRENGTH, top},
+        {2.5, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Alien_Season season(world.net, c.level);
+        const int n = static_cast<int>(season.target_list.size());
+        world.demo->Queue(
+            {Draw::Randint(2, 2 + c.acting, 2), Draw::Random(0.0), Draw::Randint(1, 1 + c.acting, 1)});
+        for (int i = 1; i < n; ++i) world.demo->Queue({Draw::Randint(0, i, 0)});
+        world.demo->Queue({Draw::Random(0.5), Draw::Random(0.5)});
+        season.Per_Period();
+        ASSERT_TRUE(world.demo->draws.empty()) << world.demo->draws.front().Call() << " was not drawn";
+        ASSERT_EQ(season.alien_list.size(), 2u);
+        world.demo->made.clear();
+    }
 }
 
 TEST_F(Alien_Wave, FromLevelOnePointSevenRetargetsEveryWaveInYellow) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/seasons/season_fixtures.h"
@@ -128,6 +129,40 @@ TEST(Storm, TruncatesItsCentreTowardZero) {
     storm.Think(FRAME);
     EXPECT_EQ(near->health, 199);
     EXPECT_EQ(far->health, 200);
+}
+
+// Strengths no game reaches, as a damaged save could hold: the storm acts as at the top
+// strength (or at none), moves within the numbers and never hits more than a node's health.
+TEST(Storm, StrengthsNoGameReachesActBoundedAndSafe) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double level;
+        double speed;  // squares a day, from the draw 0.6
+    } cases[] = {
+        {3e9, 1.5 * MAX_SEASON_STRENGTH},
+        {std::numeric_limits<double>::infinity(), 1.5 * MAX_SEASON_STRENGTH},
+        {MAX_SEASON_STRENGTH, 1.5 * MAX_SEASON_STRENGTH},
+        {NaN, 0.0},
+        {-2.0, 0.0},
+        {0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Small_World world;
+        Feedback_Recorder rec;
+        auto node = world.Node_At(10, 30);
+        world.demo->Queue(Storm_Draws(0.6, false));
+        Storm storm(world.net, c.level);
+        EXPECT_DOUBLE_EQ(storm.velocity.y, c.speed);
+        EXPECT_FALSE(std::isnan(storm.countdown));
+        // Over the node, one hit at the top strength destroys it; none at strength 0.
+        storm.pos = {10.5, 30.5};
+        storm.Think(FRAME);
+        EXPECT_EQ(node->Is_Destroyed(), c.speed > 0) << node->health;
+        // Long after it has left the map, millions of squares away, it is still safe to move.
+        for (int i = 0; i < 35 * 200; ++i) storm.Think(FRAME);
+        EXPECT_TRUE(std::isfinite(storm.pos.y));
+    }
 }
 
 TEST(Storm_Season, AddsAStormEachPeriodAndDropsThoseOffTheMap) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/difficulty.h"
 #include "random/game_random.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
@@ -26,8 +27,7 @@ constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 // Bounds far beyond any game's values that keep the arithmetic on them defined.
 constexpr double MAX_MAGNITUDE = 1e15;
 constexpr double MAX_FLOAT_POS = 1e4;
-constexpr int MAX_AMOUNT = 1 << 26;
-constexpr int MAX_TECH_LEVEL = 1000;
+constexpr int MAX_AMOUNT = SAVED_MAX_AMOUNT;
 // The longest pipe joins opposite corners of the map.
 constexpr double MAX_PIPE_LENGTH = 100.0;
 
@@ -311,19 +311,29 @@ class Reader {
         return v;
     }
     int I32() { return static_cast<int>(U32()); }
+    // A number in [lo, hi], named in the error when outside (NaN included).
+    double F64_In(double lo, double hi, const char* what) {
+        const double v = F64_Checked(what);
+        if (!(v >= lo && v <= hi)) Fail(std::string("value out of range: ") + what);
+        return v;
+    }
     int I32_In(int lo, int hi, const char* what) {
         const int v = I32();
         if (v < lo || v > hi) Fail(std::string("value out of range: ") + what);
         return v;
     }
-    double F64() {
+    double F64() { return F64_Checked("number"); }
+    double F64_Checked(const char* what) {
         Need(8);
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(data[at++]) << (8 * i);
         const double v = std::bit_cast<double>(bits);
-        if (!std::isfinite(v) || std::fabs(v) > MAX_MAGNITUDE) Fail("number out of range");
+        if (!std::isfinite(v) || std::fabs(v) > MAX_MAGNITUDE)
+            Fail(std::string("value out of range: ") + what);
         return v;
     }
+    double Strength(const char* what) { return F64_In(SAVED_MIN_STRENGTH, MAX_SEASON_STRENGTH, what); }
+    double Timer(const char* what) { return F64_In(0.0, SAVED_MAX_TIMER, what); }
     // A count of elements that each take at least `min_size` bytes: never more than the
     // bytes left can hold.
     std::size_t Count(std::size_t min_size) {
@@ -396,8 +406,8 @@ class Snapshot_Reader {
         for (Season s : ALL_SEASONS) known = known || static_cast<int>(s) == season;
         if (!known) in.Fail("unknown season");
         g->season = static_cast<Season>(season);
-        g->season_ends = in.F64();
-        g->season_effect = in.F64();
+        g->season_ends = in.Timer("season end");
+        g->season_effect = in.Timer("season effect time");
         g->season_fx = Read_Season(*g->net);
         g->work_units_used = in.Amount();
         const int level = in.I32();
@@ -409,11 +419,15 @@ class Snapshot_Reader {
             in.Fail("unknown level");
         }
         g->challenge = static_cast<MenuCommand>(level);
-        g->difficulty_level = in.F64();
-        g->work_timer = in.F64();
-        if (in.Bool()) g->game_ends_at = in.F64();
+        g->difficulty_level = in.Strength("difficulty level");
+        Difficulty level_rules;
+        level_rules.Set(g->challenge);
+        if (g->net->hub->tech_level > level_rules.CITY_MAX_TECH_LEVEL)
+            in.Fail("value out of range: City tech level");
+        g->work_timer = in.Timer("work timer");
+        if (in.Bool()) g->game_ends_at = in.Timer("game end time");
         g->game_running = in.Bool();
-        g->game_time = ::tolvane::Game_Time(in.F64());
+        g->game_time = ::tolvane::Game_Time(in.F64_In(0.0, SAVED_MAX_DAY, "game clock"));
         const std::size_t samples = in.Count(6 * 4 + 3 * 8);
         g->historian.reserve(samples);
         for (std::size_t i = 0; i < samples; ++i) {
@@ -429,7 +443,7 @@ class Snapshot_Reader {
             r.city_pressure = in.F64();
             g->historian.push_back(r);
         }
-        g->historian_time = in.F64();
+        g->historian_time = in.Timer("history time");
         g->win = in.Bool();
         g->warning_given = in.Bool();
         g->wu_integral = in.Amount();
@@ -541,14 +555,16 @@ class Snapshot_Reader {
         b.connection_value = in.Amount();
         b.popup_countdown = in.Amount();
         b.destroyed = in.Bool();
-        b.tech_level = in.I32_In(1, MAX_TECH_LEVEL, "tech level");
+        const int max_level = b.Is_Pipe()                   ? PIPE_MAX_TECH_LEVEL
+                              : b.Kind() == Item_Kind::CITY ? SAVED_MAX_CITY_TECH_LEVEL
+                                                            : NODE_MAX_TECH_LEVEL;
+        b.tech_level = in.I32_In(1, max_level, "tech level");
         if (!b.Is_Node()) return;
         auto& n = static_cast<Node&>(b);
-        n.steam.capacitance = in.F64();
-        n.steam.charge = in.F64();
-        n.steam.voltage = in.F64();
-        n.steam.capacity = in.F64();
-        if (!(n.steam.capacitance > 0) || n.steam.capacity < 0) in.Fail("steam store out of range");
+        n.steam.capacitance = in.F64_In(SAVED_MIN_CAPACITANCE, SAVED_MAX_CAPACITANCE, "steam capacitance");
+        n.steam.charge = in.F64_In(-SAVED_MAX_STEAM, SAVED_MAX_STEAM, "steam charge");
+        n.steam.voltage = in.F64_In(-SAVED_MAX_STEAM, SAVED_MAX_STEAM, "steam voltage");
+        n.steam.capacity = in.F64_In(0.0, SAVED_MAX_STEAM, "steam capacity");
         n.draw_obj_finished = in.Sprite();
         n.draw_obj_incomplete = in.Sprite();
         n.draw_obj = in.Sprite();
@@ -648,10 +664,10 @@ class Snapshot_Reader {
                 season = std::make_unique<Quiet_Season>(net);
                 break;
             case static_cast<std::uint8_t>(Season_Kind::STORM): {
-                auto s = std::make_unique<Storm_Season>(net, in.F64());
+                auto s = std::make_unique<Storm_Season>(net, in.Strength("storm season strength"));
                 const std::size_t n = in.Count(8 + 4 + 2 * 16 + 8);
                 for (std::size_t i = 0; i < n; ++i) {
-                    Storm& storm = s->storms.emplace_back(scratch, in.F64());
+                    Storm& storm = s->storms.emplace_back(scratch, in.Strength("storm strength"));
                     storm.net = &net;
                     storm.storm_frame = in.I32_In(0, STORM_FRAME_COUNT - 1, "storm frame");
                     storm.pos = in.Float_Pos();
@@ -662,12 +678,14 @@ class Snapshot_Reader {
                 break;
             }
             case static_cast<std::uint8_t>(Season_Kind::QUAKE): {
-                auto q = std::make_unique<Quake_Season>(net, in.F64());
+                auto q = std::make_unique<Quake_Season>(net, in.Strength("quake strength"));
                 q->state = in.I32_In(Quake_Season::START, Quake_Season::RESET - 1, "quake state");
                 const std::size_t n = in.Count(16);
                 q->fault_lines.reserve(n);
                 for (std::size_t i = 0; i < n; ++i) q->fault_lines.push_back(in.Float_Pos());
-                q->unfurling = in.I32_In(0, static_cast<int>(n), "fault line length");
+                // Counts frames while the line unfurls and may pass its length (drawing
+                // shows at most the whole line), and the aftermath shortens the line.
+                q->unfurling = in.Amount();
                 season = std::move(q);
                 break;
             }
@@ -682,7 +700,7 @@ class Snapshot_Reader {
     }
 
     std::unique_ptr<Quiet_Season> Read_Aliens(Network& net, Network& scratch) {
-        const double level = in.F64();
+        const double level = in.Strength("alien season level");
         auto s = std::make_unique<Alien_Season>(scratch, level);
         s->net = &net;
         const std::size_t n = in.Count(16 + 16 + REF_SIZE + 8);
@@ -713,7 +731,7 @@ class Snapshot_Reader {
             if (in.Bool()) a.pos = in.Float_Pos();
             const std::size_t k = in.Count(REF_SIZE);
             for (std::size_t j = 0; j < k; ++j) a.targets.push_back(dest(false));
-            a.alien_tech_level = in.F64();
+            a.alien_tech_level = in.Strength("alien tech level");
             a.colour1 = in.Colour_Of();
             a.colour2 = in.Colour_Of();
             a.done = in.Bool();

@@ -9,12 +9,34 @@
 #include <vector>
 
 #include "base/game_types.h"
+#include "base/primitives.h"
 #include "game/game_data.h"
+#include "seasons/quiet_season.h"
 
 namespace tolvane {
 
 // The first bytes of every snapshot; a change of layout changes the program version too.
 inline constexpr std::uint8_t SNAPSHOT_MAGIC[4] = {'T', 'V', 'S', 'G'};
+
+// What a game can reach, with generous room; a snapshot beyond it is damaged or made by
+// hand and is refused whole, since loading it would only fail later, in play.
+// Counters and amounts that the game keeps far below the int range.
+inline constexpr int SAVED_MAX_AMOUNT = 1 << 26;
+// The clock never passes the last day the history can count.
+inline constexpr double SAVED_MAX_DAY = SAVED_MAX_AMOUNT;
+// Timers are set at most one season ahead of the clock.
+inline constexpr double SAVED_MAX_TIMER = SAVED_MAX_DAY + LENGTH_OF_SEASON;
+// Seasons start at strength 1 and only ever grow; the top is MAX_SEASON_STRENGTH.
+inline constexpr double SAVED_MIN_STRENGTH = 1.0;
+// A store holds at most 50 + 15 per upgrade (275 for an Expert City at its last level),
+// and one step moves less than that between stores: a thousandfold room.
+inline constexpr double SAVED_MAX_STEAM = 1e6;
+// Every store's capacitance is 1.
+inline constexpr double SAVED_MIN_CAPACITANCE = 1e-3;
+inline constexpr double SAVED_MAX_CAPACITANCE = 1e3;
+// The highest City tech level of any level of play (Expert's winning level); the City of a
+// save is also held to its own level's.
+inline constexpr int SAVED_MAX_CITY_TECH_LEVEL = 15;
 
 // The bytes are not a snapshot, are cut short, or hold a count, reference or value that
 // does not fit the data; the text says what and where.

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "base/safe_file.h"
 #include "base/version.h"
 
 namespace tolvane {
@@ -78,15 +78,15 @@ std::optional<VersionType> Read_Version(std::string_view text) {
     return VersionType{*major, *minor, *increment};
 }
 
+// The file's text; none when it is missing, too large or not a regular file (a FIFO would
+// block the start), the last with a note on standard error, since the window is not open yet.
 std::optional<std::string> Read_File(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(MAX_FILE_SIZE + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MAX_FILE_SIZE) return std::nullopt;
-    return text;
+    const File_Read file = Read_Regular_File(path, MAX_FILE_SIZE, true);
+    if (file.error) {
+        if (!file.missing) std::fprintf(stderr, "Using the default settings: %s\n", file.error->c_str());
+        return std::nullopt;
+    }
+    return std::string(file.bytes->begin(), file.bytes->end());
 }
 
 bool Write_All(int fd, std::string_view text) {
@@ -180,10 +180,8 @@ void Save() {
     // The new file is written beside the old one and renamed over it only when complete, so
     // a run that dies mid-write leaves the previous settings intact.
     std::filesystem::path target(FILENAME);
-    std::string temp =
-        (target.has_parent_path() ? target.parent_path() / "" : std::filesystem::path()).string() + "." +
-        target.filename().string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = Create_Beside(FILENAME, temp);
     if (fd < 0) return;
     bool ok = Write_All(fd, Encode_Settings(cfg)) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -38,11 +38,13 @@ extern std::string FILENAME;
 std::optional<std::string> Get_Home();
 
 // Sets FILENAME; with `delete_file` writes the current cfg over the file, otherwise loads
-// the file into cfg when it is accepted. Every failure is silent.
+// the file into cfg when it is accepted. A missing or unreadable file keeps the defaults
+// silently; one in the place of the file that is not a regular file (a FIFO, a directory)
+// or is too large is never waited on and keeps them with a note on standard error.
 void Initialise(bool delete_file);
 
-// Writes cfg to FILENAME, replacing the file only once the new one is complete on disk.
-// Failures are silent.
+// Writes cfg to FILENAME, replacing the file only once the new one is complete on disk;
+// the file takes the mode the umask allows. Failures are silent.
 void Save();
 
 // A one-line diagnostic text: local time, platform, runtime, media library, search path,

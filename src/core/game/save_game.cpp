@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include "base/config.h"
 #include "base/feedback.h"
+#include "base/safe_file.h"
 #include "game/snapshot.h"
 #include "random/game_random.h"
 
@@ -84,16 +83,14 @@ bool Write_All(int fd, const std::uint8_t* data, std::size_t size, std::size_t& 
 // temporary file and returns what failed, leaving `path` untouched.
 std::optional<std::string> Write_Atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path target(path);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = Create_Beside(path, temp);
     if (fd < 0) return System_Message("cannot create a file beside " + path, errno);
 
     std::optional<std::string> failure;
     std::size_t written = 0;
     int error = 0;
-    if (::fchmod(fd, 0644) != 0) {
-        failure = System_Message("cannot set the mode of " + temp, errno);
-    } else if (!Write_All(fd, bytes.data(), bytes.size(), written, error)) {
+    if (!Write_All(fd, bytes.data(), bytes.size(), written, error)) {
         failure = System_Message("cannot write " + temp, error);
     } else if (::fsync(fd) != 0) {
         failure = System_Message("cannot sync " + temp, errno);
@@ -114,15 +111,6 @@ std::optional<std::string> Write_Atomically(const std::string& path, const std::
         ::fsync(dfd);
         ::close(dfd);
     }
-    return std::nullopt;
-}
-
-// The whole file, or the system's message.
-std::optional<std::string> Read_File(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return System_Message("cannot open " + path, errno);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return System_Message("cannot read " + path, errno);
     return std::nullopt;
 }
 
@@ -173,10 +161,16 @@ std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view
     if (Get_Number(slot) < 0) return std::string(SAVE_ERROR) + "not a save slot";
     const std::string label = Make_Label(label_text);
     g.Pre_Save();
-    std::vector<std::uint8_t> bytes(label.begin(), label.end());
-    const std::vector<std::uint8_t> snapshot = Encode_Snapshot(g);
-    bytes.insert(bytes.end(), snapshot.begin(), snapshot.end());
-    const std::optional<std::string> failure = Write_Atomically(Make_Save_Name(slot), bytes);
+    std::optional<std::string> failure;
+    try {
+        std::vector<std::uint8_t> bytes(label.begin(), label.end());
+        const std::vector<std::uint8_t> snapshot = Encode_Snapshot(g);
+        bytes.insert(bytes.end(), snapshot.begin(), snapshot.end());
+        failure = Write_Atomically(Make_Save_Name(slot), bytes);
+    } catch (const std::exception& e) {
+        // A state the snapshot cannot encode is the saver's fault; the game goes on unsaved.
+        failure = std::string("cannot encode the game: ") + e.what();
+    }
     g.Post_Load();
     if (failure) return std::string(SAVE_ERROR) + *failure;
     return std::nullopt;
@@ -199,20 +193,16 @@ Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t>
 
 Load_Result Load(const Game_Data& g, MenuCommand slot) {
     if (Get_Number(slot) < 0) return Restore_Failure("not a save slot");
-    std::vector<std::uint8_t> bytes;
-    const std::string path = Make_Save_Name(slot);
-    if (auto failure = Read_File(path, bytes)) return Restore_Failure(*failure);
-    return Load_Bytes(g.version, bytes);
+    const File_Read file = Read_Regular_File(Make_Save_Name(slot), MAX_SAVE_BYTES, true);
+    if (file.error) return Restore_Failure(*file.error);
+    return Load_Bytes(g.version, *file.bytes);
 }
 
 std::optional<std::string> Get_Info(MenuCommand slot) {
     if (Get_Number(slot) < 0) return std::nullopt;
-    std::ifstream in(Make_Save_Name(slot), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string label(HEADER_SIZE, '\0');
-    in.read(label.data(), static_cast<std::streamsize>(HEADER_SIZE));
-    if (in.bad()) return std::nullopt;
-    label.resize(static_cast<std::size_t>(in.gcount()));
+    const File_Read file = Read_Regular_File(Make_Save_Name(slot), HEADER_SIZE, false);
+    if (file.error) return std::nullopt;
+    const std::string label(file.bytes->begin(), file.bytes->end());
     if (label.empty() || !Valid_UTF8(label)) return std::nullopt;
     return label;
 }

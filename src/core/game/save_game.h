@@ -21,6 +21,10 @@ class Game_Random;
 // The label's size in bytes at the start of every slot file.
 inline constexpr std::size_t HEADER_SIZE = 100;
 
+// The largest slot file read: a 600-day Expert game saves in about 23 kB, and the history
+// adds 48 bytes every 4 days, so this holds over a million days of play.
+inline constexpr std::size_t MAX_SAVE_BYTES = 16u << 20;
+
 inline constexpr std::array<MenuCommand, 10> SLOTS = {
     MenuCommand::SAVE0, MenuCommand::SAVE1, MenuCommand::SAVE2, MenuCommand::SAVE3, MenuCommand::SAVE4,
     MenuCommand::SAVE5, MenuCommand::SAVE6, MenuCommand::SAVE7, MenuCommand::SAVE8, MenuCommand::SAVE9};
@@ -42,8 +46,9 @@ std::string Make_Save_Name(MenuCommand slot);
 std::string Make_Label(std::string_view label_text);
 
 // Saves `g` into the slot; none on success, else SAVE_ERROR and what failed. The file is
-// written beside the slot file, synced and renamed over it, so a failure leaves the old
-// save as it was. Either way `g` goes on with a fresh generator and no recording.
+// written beside the slot file with the mode the umask allows, synced and renamed over it,
+// so a failure leaves the old save as it was; a state that cannot be encoded fails the same
+// way. Either way `g` goes on with a fresh generator and no recording.
 std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view label_text);
 
 struct Load_Result {
@@ -52,15 +57,17 @@ struct Load_Result {
     std::optional<std::string> error;
 };
 
-// Reads the slot; `g` is the game now played, used only for its version. A file that
-// cannot be read or is damaged gives RESTORE_ERROR and what failed (also printed on
-// standard output); one from another version gives WRONG_VERSION. Never changes `g`.
+// Reads the slot; `g` is the game now played, used only for its version. A file that is
+// not a regular file, is larger than MAX_SAVE_BYTES, cannot be read or is damaged gives RESTORE_ERROR and
+// what failed (also printed on standard output); one from another version gives WRONG_VERSION. Never changes
+// `g`.
 Load_Result Load(const Game_Data& g, MenuCommand slot);
 
 // Load's work on a slot file's bytes (label included) already read.
 Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t> file);
 
-// The slot's label with its padding blanks, or none when no label can be read.
+// The slot's label with its padding blanks, or none when no label can be read. Reads only
+// the label, and only from a regular file.
 std::optional<std::string> Get_Info(MenuCommand slot);
 
 // The game screen's save: Save, and when `demo` (the game's own source, which may differ

@@ -2,7 +2,9 @@
 #include "base/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <regex>
 
 #include "app/app_test_support.h"
@@ -163,6 +165,61 @@ TEST_F(SettingsFileTest, FailedSavesAreSilentAndKeepTheOldFile) {
     config::FILENAME = (home / "missing" / ".tolvane.cfg").string();
     EXPECT_NO_THROW(config::Save());
     EXPECT_FALSE(std::filesystem::exists(home / "missing"));
+}
+
+TEST_F(SettingsFileTest, OnlyARegularFileIsReadAndAnythingElseKeepsTheDefaultsWithANote) {
+    const std::string good = config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool loads;
+    } cases[] = {
+        // A FIFO would block the start until a writer came; it is not waited on.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }, false},
+        {"a directory", [&] { std::filesystem::create_directory(File()); }, false},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", File()); }, false},
+        {"a file far too large",
+         [&] {
+             Write_File(File(), good);
+             std::filesystem::resize_file(File(), 1 << 20);
+         },
+         false},
+        // Dotfiles kept in a synced folder and linked from home still count.
+        {"a link to a regular file",
+         [&] {
+             Write_File(home / "synced.cfg", good);
+             std::filesystem::create_symlink(home / "synced.cfg", File());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(File());
+        std::filesystem::remove(home / "synced.cfg");
+        c.make();
+        cfg.Reset();
+        ::testing::internal::CaptureStderr();
+        config::Initialise(false);
+        const std::string note = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cfg, c.loads ? Record({1, 5, 0}, false, 1200, 900) : Config{});
+        if (c.loads) {
+            EXPECT_EQ(note, "");
+        } else {
+            EXPECT_NE(note.find("Using the default settings: " + File().string()), std::string::npos) << note;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, TheFileTakesTheUsersUmask) {
+    for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{0}}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = ::umask(mask);
+        config::Initialise(true);
+        ::umask(old);
+        struct stat info {};
+        ASSERT_EQ(::stat(File().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
 }
 
 TEST(SettingsPlaceTest, HomeThenAppdataThenWorkingDirectory) {

@@ -111,11 +111,30 @@ void Check_For_Updates(const SurfaceType& menu_image, Events& event) {
     if (Update_Feature(menu_image, event)) event.webbrowser_open(CGISCRIPT() + "v=" + Encode(VERSION));
 }
 
+std::string File_URI(const std::filesystem::path& path) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : path.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~' || byte == '/';
+        if (unreserved) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += HEX[byte >> 4];
+            uri += HEX[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
 std::string Manual_Address(const std::filesystem::path& installed) {
-    if (Exists(installed)) return "file://" + installed.string();
+    if (Exists(installed)) return File_URI(installed);
     std::error_code ec;
     std::filesystem::path local = std::filesystem::current_path(ec) / "manual.pdf";
-    if (!ec && Exists(local)) return "file://" + local.string();
+    if (!ec && Exists(local)) return File_URI(local);
     return MANUAL_URL();
 }
 

@@ -45,8 +45,12 @@ bool Update_Feature(const SurfaceType& menu_image, Events& event);
 // Update_Feature, then the newer version's web page when there is one.
 void Check_For_Updates(const SurfaceType& menu_image, Events& event);
 
+// A "file://" address for the absolute `path`: every byte of it other than the unreserved
+// characters and "/" percent-encoded, so that spaces, "#", "%" and "?" name the file itself.
+std::string File_URI(const std::filesystem::path& path);
+
 // The address "View Manual" opens: the installed manual when `installed` exists, else
-// manual.pdf in the working directory when that exists, else MANUAL_URL().
+// manual.pdf in the working directory when that exists (both as File_URI), else MANUAL_URL().
 std::string Manual_Address(const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
 
 // Opens Manual_Address(installed) in the desktop's viewer.

@@ -371,9 +371,34 @@ TEST(ManualTest, InstalledThenWorkingDirectoryThenWebAddress) {
     testing::Write_File(installed, "%PDF-1.4\n");
     View_Manual(events, installed);
 
-    EXPECT_EQ(opener.Opened(3), (Lines{"http://127.0.0.1:9/tolvane manual?x=1;true",
-                                       "file://" + local.string(), "file://" + installed.string()}));
-    EXPECT_EQ(Manual_Address(installed), "file://" + installed.string());
+    EXPECT_EQ(opener.Opened(3),
+              (Lines{"http://127.0.0.1:9/tolvane manual?x=1;true", File_URI(local), File_URI(installed)}));
+    EXPECT_EQ(Manual_Address(installed), File_URI(installed));
+    // The working directory's name has a space, which the address carries encoded.
+    EXPECT_NE(File_URI(local).find("/work%20dir/manual.pdf"), std::string::npos) << File_URI(local);
+}
+
+TEST(ManualTest, FileAddressesPercentEncodeEveryAwkwardByte) {
+    const struct {
+        const char* path;
+        const char* uri;
+    } cases[] = {
+        {"/usr/share/doc/tolvane/manual.pdf", "file:///usr/share/doc/tolvane/manual.pdf"},
+        {"/home/a b/manual.pdf", "file:///home/a%20b/manual.pdf"},
+        {"/home/#1/manual.pdf", "file:///home/%231/manual.pdf"},
+        {"/home/100%/manual.pdf", "file:///home/100%25/manual.pdf"},
+        {"/home/what?x=1&y/manual.pdf", "file:///home/what%3Fx%3D1%26y/manual.pdf"},
+        {"/home/semi;colon,comma+plus/manual.pdf", "file:///home/semi%3Bcolon%2Ccomma%2Bplus/manual.pdf"},
+        {"/home/quote\"'back\\slash/manual.pdf", "file:///home/quote%22%27back%5Cslash/manual.pdf"},
+        {"/home/tab\tnew\nline/m.pdf", "file:///home/tab%09new%0Aline/m.pdf"},
+        {"/home/j\xC3\xBCrgen/manual.pdf", "file:///home/j%C3%BCrgen/manual.pdf"},
+        {"/keep/-._~/manual.pdf", "file:///keep/-._~/manual.pdf"},
+        {"/brackets/[x]@host:1/manual.pdf", "file:///brackets/%5Bx%5D%40host%3A1/manual.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(File_URI(fs::path(c.path)), c.uri);
+    }
 }
 
 }  // namespace

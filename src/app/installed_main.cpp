@@ -103,7 +103,7 @@ extern "C" void On_Fatal_Signal(int signal_number) {
     Write_All(STDERR_FILENO, text, sizeof text - 1);
     for (int i = len - 1; i >= 0; --i) Write_All(STDERR_FILENO, &number[i], 1);
     Write_All(STDERR_FILENO, "\n", 1);
-    int log = ::open(crash_log_path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    int log = ::open(crash_log_path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666);
     if (log >= 0) {
         Copy_Capture(log);
         ::close(log);
@@ -186,7 +186,9 @@ int Installed_Main(int argc, char** argv) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (capture_fd >= 0) {
-        int log = ::open(crash_log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // Created with the mode the umask allows; a FIFO in its place with nobody reading it
+        // is refused at once instead of holding up the exit.
+        int log = ::open(crash_log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         // With no crash log to write, the capture goes to the terminal instead of being lost.
         Copy_Capture(log >= 0 ? log : original_stderr);
         if (log >= 0) {

@@ -188,6 +188,9 @@ Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t>
         return Restore_Failure(e.what());
     } catch (const std::bad_alloc&) {
         return Restore_Failure("out of memory");
+    } catch (const std::exception& e) {
+        // Any other fault of the loader still leaves the game being played as it was.
+        return Restore_Failure(e.what());
     }
 }
 

@@ -24,6 +24,8 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/surface.h"
+#include "game/game_data.h"
+#include "game/save_game.h"
 #include "play/game.h"
 #include "play/save_menu.h"
 
@@ -334,6 +336,42 @@ TEST_F(ScreensTest, GameSavedInASlotIsRestoredInTheGameAndFromTheTitle) {
     Key(window, "3", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, RESTORED, std::chrono::seconds(90), 2)) << Output(pid);
 
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+// A save whose difficulty no game reaches (the flipped exponent of a Beginner save) is
+// refused by the slot menu's restore; the game played goes on through every season.
+TEST_F(ScreensTest, ADamagedSaveIsRefusedAndTheGameGoesOnThroughEverySeason) {
+    {
+        Game_Data damaged(std::make_shared<Game_Random>(1), MenuCommand::BEGINNER);
+        damaged.difficulty_level = 3e9;
+        ASSERT_EQ(Save(damaged, MenuCommand::SAVE2, "damaged"), std::nullopt);
+    }
+    const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "r", Slots(false), Game_Centre));
+    Key(window, "3", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, "Error restoring file: value out of range: difficulty level"))
+        << Output(pid);
+    EXPECT_EQ(Output(pid).find("Game restored"), std::string::npos) << Output(pid);
+    Save_Shot(window, "damaged-save-refused.png");
+
+    // F10 starts the next season at once; each in turn, and the first one again.
+    for (const std::string season : {"Alien", "Quake", "Storm", "Alien"}) {
+        SCOPED_TRACE(season);
+        const std::string started = "The " + season + " season has started.";
+        const int times = Occurrences(Output(pid), started) + 1;
+        Key(window, "F10", CORNER);
+        ASSERT_TRUE(Wait_For_Output(pid, started, std::chrono::seconds(90), times)) << Output(pid);
+    }
+    Save_Shot(window, "damaged-save-played-on.png");
     ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
     Key(window, "F10", CORNER);
     EXPECT_EQ(Wait(pid), 0);

@@ -440,7 +440,7 @@ class Snapshot_Reader {
             r.tech_level = in.Amount();
             r.work_units_used = in.Amount();
             r.work_units_avail = in.Amount();
-            r.city_pressure = in.F64();
+            r.city_pressure = in.F64_In(-SAVED_MAX_STEAM, SAVED_MAX_STEAM, "City pressure");
             g->historian.push_back(r);
         }
         g->historian_time = in.Timer("history time");
@@ -517,8 +517,9 @@ class Snapshot_Reader {
                     const double length = in.F64();
                     if (length < 0 || length > MAX_PIPE_LENGTH) in.Fail("pipe length out of range");
                     auto pipe = std::make_shared<Pipe>(std::move(n1), std::move(n2), length, std::move(name));
-                    pipe->resistance = in.F64();
-                    pipe->current_n1_to_n2 = in.F64();
+                    pipe->resistance =
+                        in.F64_In(SAVED_MIN_RESISTANCE, SAVED_MAX_RESISTANCE, "pipe resistance");
+                    pipe->current_n1_to_n2 = in.F64_In(-SAVED_MAX_STEAM, SAVED_MAX_STEAM, "pipe current");
                     pipe->dot_drawing_offset = in.Amount();
                     item = pipe;
                     break;
@@ -742,7 +743,7 @@ class Snapshot_Reader {
                 a.laser = FloatGridLine{from, in.Float_Pos()};
             }
             a.current_target = dest(true);
-            a.speed = in.F64();
+            a.speed = in.F64_In(0.0, Alien::MAX_DISTANCE_PER_SECOND, "alien speed");
             a.attack_angle = in.F64();
             a.heading = in.F64();
             a.in_zone = in.Bool();

@@ -31,6 +31,9 @@ inline constexpr double SAVED_MIN_STRENGTH = 1.0;
 // A store holds at most 50 + 15 per upgrade (275 for an Expert City at its last level),
 // and one step moves less than that between stores: a thousandfold room.
 inline constexpr double SAVED_MAX_STEAM = 1e6;
+// A pipe's resistance is (length + 2) x 0.55, times 0.8 per upgrade: 0.7 to 56 on the map.
+inline constexpr double SAVED_MIN_RESISTANCE = 0.1;
+inline constexpr double SAVED_MAX_RESISTANCE = 1e3;
 // Every store's capacitance is 1.
 inline constexpr double SAVED_MIN_CAPACITANCE = 1e-3;
 inline constexpr double SAVED_MAX_CAPACITANCE = 1e3;

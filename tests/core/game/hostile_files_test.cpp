@@ -205,6 +205,15 @@ std::vector<Hostile_Case> Hostile_Cases() {
         "steam capacitance just below", Q,
         [](Game_Data& g) { g.net->hub->steam.capacitance = Below(SAVED_MIN_CAPACITANCE); },
         "steam capacitance"));
+    cases.push_back(Value_Case(
+        "pipe resistance zero", Q, [](Game_Data& g) { g.net->pipe_list.front()->resistance = 0.0; },
+        "pipe resistance"));
+    cases.push_back(Value_Case(
+        "alien speed just beyond the top", A,
+        [](Game_Data& g) {
+            Alien_Season_Of(g).alien_list.back().speed = Above(Alien::MAX_DISTANCE_PER_SECOND);
+        },
+        "alien speed"));
     // A Beginner City wins at tech level 9.
     cases.push_back(Value_Case(
         "City beyond its level's last tech level", Q, [](Game_Data& g) { g.net->hub->tech_level = 10; },

@@ -128,6 +128,7 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
         net->dirty = false;
     }
     if (tutor::Has_Changed()) Update_Game();
+    actions.Follow_Tutorial();
 
     if (full_update) {
         output.Blit(background, {0, 0});

@@ -100,7 +100,7 @@ Menu::Layout Menu::Draw(SurfacePosition hint) {
         Tile_Texture(img, Images::greenrust, r);
         Edge_Effect(img, r);
         if (item.command) Enhancement_Interface(img, *item.command, r, m);
-        img.Blit(text, {m + Justify(w, text.width()), y + m - 1});
+        img.Blit(text, {m + Label_Offset(item, w, text.width()), y + m - 1});
         y += *button_height + m;
         if (item.command) out.rects.push_back({*item.command, r});
     }
@@ -188,6 +188,12 @@ void Menu::Force_Full_Update() {
 }
 
 int Menu::Justify(int width, int text_width) const { return Floor_Div(width - text_width, 2); }
+
+int Menu::Label_Offset(const MenuItem&, int width, int text_width) const {
+    return Justify(width, text_width);
+}
+
+int Menu_Label_Width(const std::string& label) { return Render_Label(label).width(); }
 
 void Menu::Enhancement_Interface(SurfaceType&, MenuCommand, const RectType&, int) {}
 

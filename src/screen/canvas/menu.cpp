@@ -259,7 +259,15 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
     while (!command && !quit) {
         current_menu.Draw(screen, xy);
         io.show();
+        // A resize ends the loop at once so that the caller lays the screen out again; a close
+        // or a choice that came before it in the batch still counts, and the events after it
+        // stay queued for the next call.
+        bool resized = false;
         for (Event e = io.wait(); e.type != Event_Kind::EMPTY; e = io.poll()) {
+            if (e.type == Event_Kind::WINDOW_RESIZED) {
+                resized = true;
+                break;
+            }
             switch (e.type) {
                 case Event_Kind::QUIT:
                     quit = true;
@@ -273,14 +281,13 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
                 case Event_Kind::KEY_DOWN:
                     current_menu.Key_Press(e.key);
                     break;
-                case Event_Kind::WINDOW_RESIZED:
-                    return {false, std::nullopt};
                 default:
                     break;
             }
         }
         command = current_menu.Get_Command();
         current_menu.Select(std::nullopt);
+        if (resized) break;
     }
     return {quit, command};
 }

@@ -117,7 +117,8 @@ struct Menu_Loop_IO {
 using Menu_Loop_Result = std::pair<bool, std::optional<MenuCommand>>;
 
 // Runs the menu centred on `xy` until a choice or a quit request, both returned when they
-// come in one batch of events; a window resize returns (false, none) at once.
+// come in one batch of events; a window resize returns at once, with the quit request and
+// the choice that came before it (none if none), leaving later events queued.
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
                                   Events& event);
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,

@@ -257,7 +257,8 @@ bool Game::Main_Loop() {
     screen = event.resurface();
     screen.Fill(Colour{0, 0, 0});
     event.Update_Window();
-    if (review) Review(*g, g->historian, event);
+    // Closing the window during the review ends the program, as it does during play.
+    if (review && Review(*g, g->historian, event)) quit = true;
     return quit;
 }
 

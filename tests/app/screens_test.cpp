@@ -1,5 +1,6 @@
 // The program driven from its title screen as a player would: menus, games started and left,
-// saves and restores, the review of a won game and the tutorial, in the real window.
+// saves and restores, the review of a won game, the tutorial, and closing the window from
+// every screen, in the real window.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>

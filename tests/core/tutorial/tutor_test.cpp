@@ -1,5 +1,6 @@
 // The tutorial's rules: acceptance of lessons, the chain and its texts, lessons offered out of
-// turn, and a whole tutorial game played, recorded and played back.
+// turn, a whole tutorial game played, recorded and played back, and the awkward ways through
+// the lessons (lost steam makers, a selection before Upgrade, any command for the attack).
 #include "tutorial/tutor.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The slot menu's rows: positions, labels, unused slots when saving and restoring, keys and
-// the way out.
+// the way out; labels without their padding and positions lined up in one column.
 #include "play/save_menu.h"
 
 #include <SDL.h>

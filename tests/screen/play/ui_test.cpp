@@ -1,6 +1,7 @@
 // The play screen's view on a real new game: the dirty-rectangle rule, stats drawn once per
 // change, clicks off the map, the right button, hot keys, panel presses with and without a
-// selection, the restore of reported areas only, and the screen layout at two sizes.
+// selection, the restore of reported areas only, transient drawings (cursors, selection,
+// popups) that leave no residue, and the screen layout at two sizes.
 #include "play/ui.h"
 
 #include <SDL.h>

@@ -108,7 +108,11 @@ bool Update_Feature(const SurfaceType& menu_image, Events& event) {
 }
 
 void Check_For_Updates(const SurfaceType& menu_image, Events& event) {
-    if (Update_Feature(menu_image, event)) event.webbrowser_open(CGISCRIPT() + "v=" + Encode(VERSION));
+    if (!Update_Feature(menu_image, event)) return;
+    if (const auto failure = event.webbrowser_open(CGISCRIPT() + "v=" + Encode(VERSION))) {
+        Show_Lines(menu_image, event, {*failure});
+        Wait_For_Input(event);
+    }
 }
 
 std::string File_URI(const std::filesystem::path& path) {
@@ -138,8 +142,13 @@ std::string Manual_Address(const std::filesystem::path& installed) {
     return MANUAL_URL();
 }
 
-void View_Manual(Events& event, const std::filesystem::path& installed) {
-    event.webbrowser_open(Manual_Address(installed));
+void View_Manual(const SurfaceType& menu_image, Events& event, const std::filesystem::path& installed) {
+    const std::string address = Manual_Address(installed);
+    const std::optional<std::string> failure = event.webbrowser_open(address);
+    if (!failure) return;
+    const std::string where = address.starts_with("file://") ? address.substr(7) : address;
+    Show_Lines(menu_image, event, {"The manual could not be opened.", *failure, "The manual is at", where});
+    Wait_For_Input(event);
 }
 
 }  // namespace tolvane

@@ -53,7 +53,9 @@ std::string File_URI(const std::filesystem::path& path);
 // manual.pdf in the working directory when that exists (both as File_URI), else MANUAL_URL().
 std::string Manual_Address(const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
 
-// Opens Manual_Address(installed) in the desktop's viewer.
-void View_Manual(Events& event, const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
+// Opens Manual_Address(installed) in the desktop's viewer. When no viewer can be started,
+// says so over `menu_image`, with where the manual is, until a key, a click or 4 seconds.
+void View_Manual(const SurfaceType& menu_image, Events& event,
+                 const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
 
 }  // namespace tolvane

@@ -120,7 +120,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                         Check_For_Updates(picture, event);
                         break;
                     case MenuCommand::MANUAL:
-                        View_Manual(event);
+                        View_Manual(picture, event);
                         break;
                     default:
                         break;

@@ -9,15 +9,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "app/app_test_support.h"
 #include "base/config.h"
 #include "canvas/draw.h"
+#include "canvas/menu.h"
 #include "canvas/resource.h"
+#include "play/game.h"
 
 namespace tolvane {
 namespace {
@@ -319,6 +325,24 @@ TEST_F(UpdateFeatureTest, RepliesOfTheEndpoint) {
                           fs::path(TOLVANE_BINARY_DIR) / "update-check.png"));
 }
 
+TEST_F(UpdateFeatureTest, ViewManualWithoutAnOpenerSaysWhereTheManualIs) {
+    testing::TempDir dir;  // the search path: no opener in it
+    testing::EnvGuard path("PATH", dir.path().string());
+    const fs::path installed = dir / "manual.pdf";
+    testing::Write_File(installed, "%PDF-1.4\n");
+    Push(SDL_KEYDOWN);  // ends the wait at once
+    ::testing::internal::CaptureStdout();
+    View_Manual(menu_image, events, installed);
+    std::istringstream text(::testing::internal::GetCapturedStdout());
+    Lines lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    EXPECT_EQ(lines,
+              (Lines{"The manual could not be opened.", "Unable to start xdg-open: No such file or directory",
+                     "The manual is at", installed.string()}));
+    EXPECT_FALSE(Save_PNG(SurfaceType::From_Window(events.window()),
+                          fs::path(TOLVANE_BINARY_DIR) / "manual-not-opened.png"));
+}
+
 TEST_F(UpdateFeatureTest, ServerThatNeverAnswersEndsWithinTheLimit) {
     ReplyServer server({});
     Push(SDL_MOUSEBUTTONDOWN);
@@ -356,20 +380,21 @@ TEST(ManualTest, InstalledThenWorkingDirectoryThenWebAddress) {
     testing::CwdGuard cwd(dir / "work dir");
     testing::EnvGuard web("TOLVANE_MANUAL_URL", "http://127.0.0.1:9/tolvane manual?x=1;true");
     StubOpener opener;
-    Events events;  // no window: nothing to minimise
+    Events events;                 // no window: nothing to minimise
+    const SurfaceType no_picture;  // only drawn on when the opener cannot start
 
     // Neither file: the web address.
-    View_Manual(events, installed);
+    View_Manual(no_picture, events, installed);
     ASSERT_EQ(opener.Opened(1).size(), 1u);
     // Only the working directory's copy (a directory of that name does not count).
     testing::Write_File(local, "%PDF-1.4\n");
     fs::create_directory(dir / "installed" / "manual.pdf");
-    View_Manual(events, installed);
+    View_Manual(no_picture, events, installed);
     ASSERT_EQ(opener.Opened(2).size(), 2u);
     // Both: the installed one.
     fs::remove(installed);
     testing::Write_File(installed, "%PDF-1.4\n");
-    View_Manual(events, installed);
+    View_Manual(no_picture, events, installed);
 
     EXPECT_EQ(opener.Opened(3),
               (Lines{"http://127.0.0.1:9/tolvane manual?x=1;true", File_URI(local), File_URI(installed)}));
@@ -399,6 +424,75 @@ TEST(ManualTest, FileAddressesPercentEncodeEveryAwkwardByte) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(File_URI(fs::path(c.path)), c.uri);
     }
+}
+
+// The entries that the manual lists after `opening` (".IP" lines up to the next ".PP" or
+// section), as (keys, label): "\fBEscape\fP, \fBF10\fP \(em Exit" gives ({"Escape", "F10"}, "Exit").
+std::vector<std::pair<Lines, std::string>> Manual_Entries(const std::string& manual,
+                                                          const std::string& opening) {
+    std::vector<std::pair<Lines, std::string>> entries;
+    std::size_t at = manual.find(opening);
+    if (at == std::string::npos) return entries;
+    std::istringstream text(manual.substr(at + opening.size()));
+    const std::regex entry(R"re(^\.IP "(.*) \\\(em (.*)" \d+$)re");
+    for (std::string line; std::getline(text, line);) {
+        if (line.starts_with(".PP") || line.starts_with(".NH")) break;
+        std::smatch m;
+        if (!std::regex_match(line, m, entry)) continue;
+        std::string keys = std::regex_replace(m[1].str(), std::regex(R"(\\f[BP])"), "");
+        Lines names;
+        std::istringstream split(keys);
+        for (std::string name; std::getline(split, name, ',');)
+            names.push_back(name.substr(name.find_first_not_of(' ')));
+        entries.push_back({names, m[2].str()});
+    }
+    return entries;
+}
+
+int Key_Named(const std::string& name) {
+    if (name == "Escape") return SDLK_ESCAPE;
+    if (name == "F10") return SDLK_F10;
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+        return SDLK_a + (std::tolower(static_cast<unsigned char>(name[0])) - 'a');
+    return SDLK_UNKNOWN;
+}
+
+// The manual's lists of menu entries name each entry's label and keys as the menus have them,
+// and it speaks of underlined keys only if a menu marks its hot keys.
+TEST(ManualTest, TheManualDescribesTheMenusAsTheyAre) {
+    const std::string manual =
+        testing::Read_File(fs::path(TOLVANE_SOURCE_DIR) / "doc" / "manual.ms").value_or("");
+    ASSERT_FALSE(manual.empty());
+    struct Case {
+        const char* opening;
+        std::vector<MenuItem> items;
+    };
+    const Case cases[] = {
+        {"The title screen shows the main menu.", Main_Menu_Items()},
+        {"pauses the game and offers:", In_Game_Menu_Items(false)},
+        {"Either way the game stops and offers:", End_Menu_Items()},
+    };
+    bool marked = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        const auto entries = Manual_Entries(manual, c.opening);
+        std::size_t listed = 0;
+        for (const MenuItem& item : c.items) {
+            if (!item.label || !item.command || item == TOGGLE_SOUND) continue;
+            marked = marked || item.label->find('&') != std::string::npos;
+            ++listed;
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const auto& e) { return e.second == *item.label; });
+            ASSERT_NE(it, entries.end()) << "the manual does not list " << *item.label;
+            std::vector<int> keys;
+            for (const std::string& name : it->first) keys.push_back(Key_Named(name));
+            EXPECT_EQ(keys, item.hotkeys) << *item.label;
+        }
+        // Every entry listed but the sound switch is a real one.
+        const bool sound = std::find(c.items.begin(), c.items.end(), TOGGLE_SOUND) != c.items.end();
+        EXPECT_EQ(entries.size(), listed + (sound ? 1 : 0));
+    }
+    EXPECT_EQ(manual.find("underlined") != std::string::npos, marked);
 }
 
 }  // namespace

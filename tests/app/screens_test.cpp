@@ -1,5 +1,6 @@
 // The program driven from its title screen as a player would: menus, games started and left,
-// saves and restores, the review of a won game and the tutorial, in the real window.
+// saves and restores, the review of a won game, the tutorial, and closing the window from
+// every screen, in the real window.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include "app/main_menu.h"
 #include "app/program_support.h"
+#include "app/window_close_support.h"
 #include "base/primitives.h"
 #include "canvas/menu.h"
 #include "canvas/resource.h"
@@ -432,6 +434,58 @@ TEST_F(ScreensTest, TutorialShowsItsBoxAndItsMenuHasNoSaveRow) {
     Key(window, "Escape", CORNER);
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_FALSE(fs::exists(Slot_File(2)));
+}
+
+// Closing the window, as a window manager asks, ends the program from every screen.
+TEST_F(ScreensTest, ClosingTheWindowEndsTheProgramFromEveryScreen) {
+    struct Case {
+        const char* name;
+        // Leads from the title's main menu to the screen.
+        std::function<void(pid_t, const std::string&)> reach;
+    };
+    const auto game = [this](pid_t pid, const std::string& window) { Start_Beginner_Game(pid, window); };
+    const Case cases[] = {
+        {"title", [](pid_t, const std::string&) {}},
+        {"level menu",
+         [this](pid_t, const std::string& window) {
+             ASSERT_TRUE(Press(window, "n", Plain(Level_Menu_Items), Title_Centre));
+         }},
+        {"slot menu",
+         [this](pid_t, const std::string& window) {
+             ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
+         }},
+        {"play screen", game},
+        {"in-game menu",
+         [&](pid_t pid, const std::string& window) {
+             ASSERT_NO_FATAL_FAILURE(game(pid, window));
+             ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+         }},
+        {"in-game slot menu",
+         [&](pid_t pid, const std::string& window) {
+             ASSERT_NO_FATAL_FAILURE(game(pid, window));
+             ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+             ASSERT_TRUE(Press(window, "s", Slots(true), Game_Centre));
+         }},
+        {"review",
+         [&](pid_t pid, const std::string& window) {
+             ASSERT_NO_FATAL_FAILURE(game(pid, window));
+             Key(window, "F6", CORNER);
+             ASSERT_TRUE(Wait_For_Output(pid, "You have won the game!")) << Output(pid);
+             ASSERT_TRUE(Press(window, "r", Review_Menu(), Review_Centre));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
+        const std::string window = Find_Window(pid);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+        c.reach(pid, window);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(testing::Send_Window_Close(window));
+        EXPECT_EQ(Wait(pid, std::chrono::seconds(30)), 0) << Output(pid);
+        EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+    }
 }
 
 }  // namespace

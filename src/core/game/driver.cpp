@@ -52,6 +52,7 @@ void Driver::Frame() {
     if (menu_is_open) frame_.alarm.Set(0.0);
     g_->Season_Frame(paused);
     g_->Run_Timers(frame_);
+    actions_->Follow_Tutorial();
     g_->Check_End(frame_, paused, *demo_, *actions_, *this);
     const bool takes_input = mode_ != PlayMode::PLAYBACK && mode_ != PlayMode::PLAYTHRU;
     if (!paused && takes_input && script_) script_(*this);

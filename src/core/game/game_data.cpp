@@ -64,7 +64,9 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
     const double p = net->hub->Get_Pressure();
     frame.stats_back = {0, 0, 0};
     if (p < PRESSURE_DANGER) {
-        if (!game_ends_at) {
+        // While the tutorial's lessons hold the quiet season the player is still being taught,
+        // and may be rebuilding the steam supply as a lesson asks: the countdown waits.
+        if (!game_ends_at && Tutorial().Permit_Season_Change()) {
             FX(Sounds::steamcrit);
             warning_given = true;
             New_Mail("Danger! The City needs more steam!", {255, 0, 0});

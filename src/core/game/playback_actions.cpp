@@ -136,7 +136,12 @@ Click_Outcome Player_Actions::Map_Click(std::optional<MenuCommand> mode, GridPos
     Report(selection ? "Select" : "Unselect", selection);
     net->Popup(As_Building(selection));
     Tutorial().Notify_Select(selection);
+    Follow_Tutorial();
     return outcome;
+}
+
+void Player_Actions::Follow_Tutorial() {
+    if (Tutorial().Take_Selection_Drop()) selection.reset();
 }
 
 Click_Outcome Player_Actions::Panel_Press(std::optional<MenuCommand> mode) {
@@ -178,8 +183,12 @@ void Player_Actions::Playback_Action(std::string_view name, const std::vector<st
         if (i == 0) {
             chosen = standing;
         } else {
-            if (objects.size() != 2) Does_Not_Fit(name, values, "one of its squares is empty");
             chosen.reset();
+            if (objects.size() != 2) {
+                // Destroy and Upgrade name a selection, and report a missing one as such below.
+                if (name == "Destroy" || name == "Upgrade") continue;
+                Does_Not_Fit(name, values, "one of its squares is empty");
+            }
             for (const auto& pipe : net->pipe_list) {
                 if ((pipe->n1 == objects[0] && pipe->n2 == objects[1]) ||
                     (pipe->n1 == objects[1] && pipe->n2 == objects[0])) {

@@ -39,6 +39,10 @@ class Player_Actions : public Action_Player {
     // instead, since its squares no longer name it and its replay could not find it.
     Click_Outcome Panel_Press(std::optional<MenuCommand> mode);
 
+    // Drops the selection when the tutorial's new lesson asks for it. Not recorded: the
+    // selection is the view's, and playback repeats the lessons from the recorded actions.
+    void Follow_Tutorial();
+
     // Repeats one recorded action on the network without reporting it again. Throws
     // PlaybackError when the action does not fit the map or is unknown.
     void Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) override;

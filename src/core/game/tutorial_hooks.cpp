@@ -19,6 +19,7 @@ class Tutor_Hooks final : public Tutorial_Hooks {
     void Notify_Add_Node(const std::shared_ptr<Node>& node) override { tutor::Notify_Add_Node(node); }
     void Notify_Add_Pipe() override { tutor::Notify_Add_Pipe(); }
     void Notify_Select(const std::shared_ptr<Item>& item) override { tutor::Notify_Select(item); }
+    bool Take_Selection_Drop() override { return tutor::Take_Selection_Drop(); }
 };
 
 Tutorial_Hooks*& Installed() {

@@ -26,6 +26,8 @@ class Tutorial_Hooks {
     virtual void Notify_Add_Pipe() {}
     // The selection after a click or a replayed select, or none.
     virtual void Notify_Select(const std::shared_ptr<Item>& /*item*/) {}
+    // Whether a lesson has asked for the map's selection to be dropped since the last call.
+    virtual bool Take_Selection_Drop() { return false; }
 };
 
 // The module-wide tutorial: the one installed, or the tutorial module.

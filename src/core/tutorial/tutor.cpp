@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "base/difficulty.h"
 #include "base/primitives.h"
@@ -47,6 +48,14 @@ void Tutor_Memory::Add_Message(std::optional<std::string_view> previous, std::st
     permit_season_change = permits_season_change;
 }
 
+bool Tutor_Memory::Revise_Text(std::string_view text) {
+    if (current_msg_text == text) return false;
+    current_msg_text = std::string(text);
+    current_msg_surf.reset();
+    update = true;
+    return true;
+}
+
 namespace tutor {
 
 namespace {
@@ -79,6 +88,43 @@ std::string One_Place(double value) {
     return text;
 }
 
+std::string City_Text() {
+    return "This is your City. You win the game by upgrading it, which raises its "
+           "Technology Level. The level is now 1: look for 'Tech Level' on the right of "
+           "the screen.\n"
+           "When the City's Tech Level reaches " +
+           Decimal(DIFFICULTY.CITY_MAX_TECH_LEVEL) + ", you win.\n" +
+           "You can upgrade the City at any time, but you should wait " +
+           "until you have secured some more supplies of steam.\n";
+}
+
+constexpr const char* BUILD_A_MAKER =
+    "Click 'Build Node', then click on one of the Steam Sources, which you can spot by their "
+    "clouds of steam. Ideally, you should choose one that's near the City.";
+
+// "citysel" once the steam maker beside the City is gone: it cannot be selected, so the
+// lesson asks for what "steamsel" would have asked, a new one.
+std::string First_Maker_Lost_Text() {
+    return City_Text() +
+           "The Steam Maker that stood to the right of the City has been destroyed, so build a new one.\n" +
+           BUILD_A_MAKER;
+}
+
+// "newsteam" once the planned steam maker is gone.
+std::string New_Maker_Lost_Text() {
+    return std::string(
+               "Your new Steam Maker has been destroyed before it was built, so plan another one.\n") +
+           BUILD_A_MAKER;
+}
+
+// "building" while something waits for work that cannot reach it.
+std::string Unconnected_Text(std::string_view text, bool steam_maker) {
+    const std::string what = steam_maker ? "Steam Maker" : "node";
+    return std::string(text) + "\nNothing more is being built: your new " + what +
+           " has no pipe to the City. Click 'Build Pipe', then click first on the City, and then on the " +
+           what + ".";
+}
+
 // The body of each lesson. The fragments in quotes that players are told to look for, and
 // the pieces around the inserted values, are fixed; the rest is ours to word.
 std::string Text_Of(Step step) {
@@ -89,14 +135,7 @@ std::string Text_Of(Step step) {
                    "asks.\n"
                    "To proceed, select the City, which is in the centre of the map.";
         case CITYSEL:
-            return "This is your City. You win the game by upgrading it, which raises its "
-                   "Technology Level. The level is now 1: look for 'Tech Level' on the right of "
-                   "the screen.\n"
-                   "When the City's Tech Level reaches " +
-                   Decimal(DIFFICULTY.CITY_MAX_TECH_LEVEL) + ", you win.\n" +
-                   "You can upgrade the City at any time, but you should wait " +
-                   "until you have secured some more supplies of steam.\n" +
-                   "Now click on the structure to the right of the City.";
+            return City_Text() + "Now click on the structure to the right of the City.";
         case STEAMSEL:
             return "This is a Steam Maker, the source of your steam supply. To win you will need "
                    "more of them, each one joined to the City by pipes.\n"
@@ -186,6 +225,13 @@ std::string Text_Of(Step step) {
     return "";
 }
 
+// "makinglinks" without the first steam maker: three pipes from the node make only four.
+std::string Too_Few_Links_Text() {
+    return Text_Of(MAKINGLINKS) +
+           "\nYour first Steam Maker is gone, so these pipes make fewer than five: build another node "
+           "and link it to the City as well, until five pipes are finished.";
+}
+
 struct Heading {
     const char* name;
     const char* title;
@@ -220,9 +266,71 @@ Lesson Lesson_At(Step step) {
     return lesson;
 }
 
-void Offer(Step step) {
-    const Lesson lesson = Lesson_At(step);
+// What the script remembers of the game between events; forgotten by On().
+struct Script_State {
+    // The steam maker that the player planned for "newsteam".
+    std::weak_ptr<Item> new_maker;
+    // The steam maker beside the City has been seen gone before "steamsel".
+    bool first_maker_lost = false;
+    bool drop_selection = false;
+};
+
+Script_State& State() {
+    static Script_State state;
+    return state;
+}
+
+bool Is_Current(Step step) {
+    const auto& name = Memory().current_msg_name;
+    return name && *name == HEADINGS[step].name;
+}
+
+// Offers a lesson; true if it was taken.
+bool Offer(Step step, std::optional<Step> previous = std::nullopt, std::optional<std::string> text = {}) {
+    Lesson lesson = Lesson_At(step);
+    if (previous) lesson.previous = HEADINGS[*previous].name;
+    if (text) lesson.text = *text;
+    if (!Active() || Is_Current(step)) return false;
     Message(lesson.previous, lesson.name, lesson.title, lesson.text, lesson.permits_season_change);
+    if (!Is_Current(step)) return false;
+    // These two lessons name the clicks that follow: with a building still selected, the
+    // control panel's Build Pipe or Upgrade would act on it instead.
+    if (step == NEWSTEAM || step == NODESREADY) State().drop_selection = true;
+    return true;
+}
+
+bool Gone(const std::shared_ptr<Item>& item) { return !item || item->Is_Destroyed(); }
+
+// Keeps the text of the lesson on screen true to the game: a building it names may be gone,
+// and a lesson that waits for building may wait on something that no pipe reaches.
+void Revise_For(const Game_Data& g) {
+    const Network& net = *g.net;
+    bool first_maker = false;
+    for (const auto& node : net.node_list) {
+        if (node->tutor_special && !node->Is_Destroyed()) first_maker = true;
+    }
+    if (!first_maker) State().first_maker_lost = true;
+    if (Is_Current(CITYSEL) && State().first_maker_lost) Memory().Revise_Text(First_Maker_Lost_Text());
+    if (Is_Current(MAKINGLINKS) && State().first_maker_lost) Memory().Revise_Text(Too_Few_Links_Text());
+    if (Is_Current(NEWSTEAM)) {
+        Memory().Revise_Text(Gone(State().new_maker.lock()) ? New_Maker_Lost_Text() : Text_Of(NEWSTEAM));
+    }
+    if (Is_Current(BUILDING)) {
+        std::shared_ptr<Node> waiting;
+        for (const auto& node : net.node_list) {
+            if (node->Needs_Work() && !net.Is_Connected(*node)) {
+                waiting = node;
+                break;
+            }
+        }
+        if (!waiting) {
+            Memory().Revise_Text(Text_Of(BUILDING));
+        } else if (Memory().Revise_Text(
+                       Unconnected_Text(Text_Of(BUILDING), waiting->Kind() == Item_Kind::STEAM_MAKER))) {
+            // Its Build Pipe must start from the City, not from what was selected meanwhile.
+            State().drop_selection = true;
+        }
+    }
 }
 
 }  // namespace
@@ -240,6 +348,7 @@ Tutor_Memory& Memory() {
 
 void On() {
     Memory().Reset();
+    State() = Script_State{};
     Offer(WELCOME);
 }
 
@@ -264,9 +373,22 @@ bool Has_Changed() {
 
 void Set_Screen_Height(int screen_height) { Memory().Set_Screen_Height(screen_height); }
 
-void City_Selected() { Offer(CITYSEL); }
+void City_Selected() {
+    if (State().first_maker_lost) {
+        Offer(CITYSEL, std::nullopt, First_Maker_Lost_Text());
+    } else {
+        Offer(CITYSEL);
+    }
+}
 void City_Selected_2() { Offer(ATTACK); }
-void Steam_Maker_Selected(bool first) { Offer(first ? STEAMSEL : NEWSTEAM); }
+void Steam_Maker_Selected(bool first) {
+    if (first) {
+        Offer(STEAMSEL);
+    } else if (!Offer(NEWSTEAM) && State().first_maker_lost) {
+        // "citysel" asked for a new steam maker instead of the lost one.
+        Offer(NEWSTEAM, CITYSEL);
+    }
+}
 void Node_Selected() { Offer(MAKINGLINKS); }
 void Any_Node_Selected() { Offer(NETWORKBASICS3); }
 void Pipe_Selected() { Offer(NETWORKBASICS2); }
@@ -281,8 +403,22 @@ void Number_Of_Pipes_Is(int pipe_count) {
     if (pipe_count >= 5) Offer(NETWORKBASICS);
 }
 
+bool Take_Selection_Drop() {
+    if (!Active()) return false;
+    return std::exchange(State().drop_selection, false);
+}
+
 void Notify_Select(const std::shared_ptr<Item>& item) {
     if (!Active()) return;
+    // "Click on the planet's surface": any click on the map, whatever it selects or builds.
+    Nothing_Selected();
+    if (item && item->Kind() == Item_Kind::STEAM_MAKER && !item->tutor_special &&
+        (Is_Current(NEWSTEAM) || Is_Current(CITYSEL) || Is_Current(STEAMSEL))) {
+        // The steam maker that "newsteam" asks to join to the City: the latest one selected.
+        State().new_maker = item;
+        // A new plan after the lost one: the pipe must start from the City, not from it.
+        if (Is_Current(NEWSTEAM) && Memory().Revise_Text(Text_Of(NEWSTEAM))) State().drop_selection = true;
+    }
     if (item && item->Is_Node()) Any_Node_Selected();
     if (!item) {
         Nothing_Selected();
@@ -310,6 +446,7 @@ void Notify_Add_Node(const std::shared_ptr<Node>& /*node*/) {}
 
 void Examine_Game(Game_Data& g) {
     if (!Active()) return;
+    Revise_For(g);
     bool all_finished = true;
     for (const auto& node : g.net->node_list) {
         if (node->Needs_Work()) {

@@ -29,6 +29,10 @@ class Tutor_Memory {
     void Add_Message(std::optional<std::string_view> previous, std::string_view name, std::string_view title,
                      std::string_view text, bool permits_season_change);
     bool Permit_Season_Change() const { return permit_season_change; }
+    // Words the lesson on screen anew, for a game that has left its text behind (a building
+    // it names is gone, or what it waits for cannot happen yet); nothing if the text is the same.
+    // Returns whether the text changed.
+    bool Revise_Text(std::string_view text);
 
     std::optional<std::string> current_msg_name;
     std::string current_msg_title;
@@ -97,6 +101,10 @@ void City_Upgrade_Running();
 void Aliens_Gone();
 // Offers "networkbasics" once at least five pipes are finished and intact.
 void Number_Of_Pipes_Is(int pipe_count);
+
+// Whether a lesson taken since the last call wants the map's selection dropped, so that its
+// instructions hold whatever was selected before; false while inactive.
+bool Take_Selection_Drop();
 
 // The game's events; each does nothing while the tutorial is inactive.
 // The selection after a click on the map or a replayed select, or none.

@@ -288,13 +288,14 @@ void With_Ink(cairo_t* cr, const Ink& ink, Edges edges, Draw&& draw) {
 
 }  // namespace
 
-void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points,
-                int width, Edges edges) {
-    if (points.size() < 2 || width < 1) return;
+RectType Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points,
+                    int width, Edges edges) {
+    if (points.size() < 2 || width < 1) return {};
     bool all_same = std::all_of(points.begin(), points.end(), [&](auto p) { return p == points[0]; });
     if (all_same) {
-        Draw_Filled_Rect(surface, ink, {points[0].x - width / 2, points[0].y - width / 2, width, width});
-        return;
+        const RectType dot{points[0].x - width / 2, points[0].y - width / 2, width, width};
+        Draw_Filled_Rect(surface, ink, dot);
+        return dot;
     }
     std::vector<Point> path;
     path.reserve(points.size());
@@ -306,16 +307,19 @@ void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const Surf
     Paint_Region(surface, Bounds(points, width + 2), [&](cairo_t* cr) {
         With_Ink(cr, ink, edges, [&] { Stroke_Segments(cr, path, closed, width); });
     });
+    // A line reaches width / 2 pixels to either side of its centre and half a pixel beyond
+    // its ends; smooth edges may tint one pixel more.
+    return Bounds(points, width / 2 + 1);
 }
 
-void Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosition to, int width,
-               Edges edges) {
+RectType Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosition to, int width,
+                   Edges edges) {
     const SurfacePosition points[] = {from, to};
-    Draw_Lines(surface, ink, false, points, width, edges);
+    return Draw_Lines(surface, ink, false, points, width, edges);
 }
 
-void Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition> points, Edges edges) {
-    if (points.size() < 3) return;
+RectType Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition> points, Edges edges) {
+    if (points.size() < 3) return {};
     std::vector<Point> path;
     path.reserve(points.size());
     for (auto p : points) path.push_back(Centre_Of(p, edges));
@@ -329,6 +333,7 @@ void Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition
             if (edges == Edges::CRISP) Stroke_Segments(cr, path, true, 1);
         });
     });
+    return Bounds(points, 1);
 }
 
 void Draw_Circle(SurfaceType& surface, Ink ink, SurfacePosition centre, int radius, int width, Edges edges) {

@@ -27,15 +27,17 @@ enum class Edges : int { CRISP, SMOOTH };
 // so drawing into a sub-surface view changes the parent. Points are pixel positions; a line
 // of width w is centred on the pixels between its ends (both ends included), with the extra
 // pixel of an even width above or to the left. A width below 1 draws nothing.
-void Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosition to, int width = 1,
-               Edges edges = Edges::CRISP);
+// Lines and polygons return the area that they may have changed (it may reach beyond the
+// surface), for the views that redraw only what changed; an empty area when nothing is drawn.
+RectType Draw_Line(SurfaceType& surface, Ink ink, SurfacePosition from, SurfacePosition to, int width = 1,
+                   Edges edges = Edges::CRISP);
 // Connected lines through `points`; `closed` joins the last point back to the first (the
 // outline of a polygon). Fewer than two points draw nothing.
-void Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points,
-                int width = 1, Edges edges = Edges::CRISP);
+RectType Draw_Lines(SurfaceType& surface, Ink ink, bool closed, std::span<const SurfacePosition> points,
+                    int width = 1, Edges edges = Edges::CRISP);
 // A filled polygon, its boundary pixels included. Fewer than three points draw nothing.
-void Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition> points,
-                  Edges edges = Edges::CRISP);
+RectType Draw_Polygon(SurfaceType& surface, Ink ink, std::span<const SurfacePosition> points,
+                      Edges edges = Edges::CRISP);
 // A ring `width` pixels wide lying inside the circle of `radius` around `centre`.
 void Draw_Circle(SurfaceType& surface, Ink ink, SurfacePosition centre, int radius, int width = 1,
                  Edges edges = Edges::CRISP);

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -234,14 +233,15 @@ void Events::Update_Window() {
     if (window_) SDL_UpdateWindowSurface(window_.get());
 }
 
-void Events::webbrowser_open(const std::string& url) {
-    if (window_) SDL_MinimizeWindow(window_.get());
+std::optional<std::string> Events::webbrowser_open(const std::string& url) {
     // The desktop's opener is started directly, with the address as one argument: no shell.
     // It gets /dev/null for its input and output and none of the program's other
     // descriptors, so the browser's chatter stays out of the captured output and the browser
     // holds none of the program's files open.
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) {
+        return "Unable to start xdg-open: " + std::string(std::strerror(rc));
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -253,15 +253,17 @@ void Events::webbrowser_open(const std::string& url) {
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        std::cout << "Unable to start xdg-open: " << std::strerror(rc) << std::endl;
-        return;
+        return "Unable to start xdg-open: " + std::string(std::strerror(rc));
     }
+    // Out of the browser's way, now that there is one.
+    if (window_) SDL_MinimizeWindow(window_.get());
     // The opener is collected when it ends, so that it leaves no zombie behind.
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+    return std::nullopt;
 }
 
 std::string Events::check_update(const std::string& url) {

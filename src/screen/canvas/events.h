@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -102,8 +103,9 @@ class Events {
     // Copies the window surface to the screen; call after drawing a frame.
     void Update_Window();
 
-    // Minimises the window, then opens `url` in the desktop's browser. Failures are ignored.
-    void webbrowser_open(const std::string& url);
+    // Opens `url` in the desktop's browser and minimises the window. When the opener cannot
+    // be started, the window stays as it is and the reason is returned; none on success.
+    std::optional<std::string> webbrowser_open(const std::string& url);
     // The first line of the reply to a GET of `url` (with its line end, if any), at most
     // 4 KiB, within 10 seconds. Throws UpdateCheckError.
     std::string check_update(const std::string& url);

@@ -100,7 +100,7 @@ Menu::Layout Menu::Draw(SurfacePosition hint) {
         Tile_Texture(img, Images::greenrust, r);
         Edge_Effect(img, r);
         if (item.command) Enhancement_Interface(img, *item.command, r, m);
-        img.Blit(text, {m + Justify(w, text.width()), y + m - 1});
+        img.Blit(text, {m + Label_Offset(item, w, text.width()), y + m - 1});
         y += *button_height + m;
         if (item.command) out.rects.push_back({*item.command, r});
     }
@@ -189,6 +189,12 @@ void Menu::Force_Full_Update() {
 
 int Menu::Justify(int width, int text_width) const { return Floor_Div(width - text_width, 2); }
 
+int Menu::Label_Offset(const MenuItem&, int width, int text_width) const {
+    return Justify(width, text_width);
+}
+
+int Menu_Label_Width(const std::string& label) { return Render_Label(label).width(); }
+
 void Menu::Enhancement_Interface(SurfaceType&, MenuCommand, const RectType&, int) {}
 
 Enhanced_Menu::Enhanced_Menu(std::vector<MenuItem> menu_options, std::map<MenuCommand, Images> pictures_,
@@ -253,7 +259,15 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
     while (!command && !quit) {
         current_menu.Draw(screen, xy);
         io.show();
+        // A resize ends the loop at once so that the caller lays the screen out again; a close
+        // or a choice that came before it in the batch still counts, and the events after it
+        // stay queued for the next call.
+        bool resized = false;
         for (Event e = io.wait(); e.type != Event_Kind::EMPTY; e = io.poll()) {
+            if (e.type == Event_Kind::WINDOW_RESIZED) {
+                resized = true;
+                break;
+            }
             switch (e.type) {
                 case Event_Kind::QUIT:
                     quit = true;
@@ -267,14 +281,13 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
                 case Event_Kind::KEY_DOWN:
                     current_menu.Key_Press(e.key);
                     break;
-                case Event_Kind::WINDOW_RESIZED:
-                    return {false, std::nullopt};
                 default:
                     break;
             }
         }
         command = current_menu.Get_Command();
         current_menu.Select(std::nullopt);
+        if (resized) break;
     }
     return {quit, command};
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace tolvane {
 
 // The entry that turns sound on and off; a Toggle_Sound_Menu relabels it in place.
 extern const MenuItem TOGGLE_SOUND;
+
+// The width of `label` as a menu button shows it, in pixels.
+int Menu_Label_Width(const std::string& label);
 
 // The narrowest a menu grows by itself; a forced width may be narrower.
 inline constexpr int MENU_MIN_WIDTH = 150;
@@ -46,6 +50,8 @@ class Menu {
 
     // The x offset of a label `text_width` wide inside a button `width` wide.
     virtual int Justify(int width, int text_width) const;
+    // The x offset of `item`'s label; Justify unless a menu lines its rows up otherwise.
+    virtual int Label_Offset(const MenuItem& item, int width, int text_width) const;
     // Extras on the button of command `num` at `rect` of the menu image; nothing here.
     virtual void Enhancement_Interface(SurfaceType& surf, MenuCommand num, const RectType& rect, int margin);
 
@@ -111,7 +117,8 @@ struct Menu_Loop_IO {
 using Menu_Loop_Result = std::pair<bool, std::optional<MenuCommand>>;
 
 // Runs the menu centred on `xy` until a choice or a quit request, both returned when they
-// come in one batch of events; a window resize returns (false, none) at once.
+// come in one batch of events; a window resize returns at once, with the quit request and
+// the choice that came before it (none if none), leaving later events queued.
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
                                   Events& event);
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,

@@ -210,9 +210,16 @@ void Game::Recreate_UI() {
     Special_Refresh();
     stats_surf.Fill(Colour{0, 0, 0});
 
-    ui->background = Map_Backdrop(back_picture, g->backdrop_rotation, layout.backdrop_side);
+    Lay_Out_Backdrop();
     ui->Update_All();
     if (current_menu) current_menu->Force_Full_Update();
+}
+
+const SurfaceType& Game::Backdrop() const { return ui->background; }
+
+void Game::Lay_Out_Backdrop() {
+    ui->background = Map_Backdrop(back_picture, g->backdrop_rotation, layout.backdrop_side);
+    ui->Update_Game();
 }
 
 void Game::Special_Refresh() { Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture); }
@@ -250,7 +257,8 @@ bool Game::Main_Loop() {
     screen = event.resurface();
     screen.Fill(Colour{0, 0, 0});
     event.Update_Window();
-    if (review) Review(*g, g->historian, event);
+    // Closing the window during the review ends the program, as it does during play.
+    if (review && Review(*g, g->historian, event)) quit = true;
     return quit;
 }
 
@@ -452,6 +460,8 @@ Game_Data& Game::Restore(MenuCommand cmd) {
     if (result.data) {
         g = std::move(result.data);
         ui->Set_Network(*g->net);
+        // The restored game has its own orientation of the backdrop.
+        Lay_Out_Backdrop();
         Initialise_Mail();
         Set_Mail_Day(g->game_time.time());
         DIFFICULTY.Set(g->challenge);

@@ -65,6 +65,8 @@ class Game : public Special_Action_Target {
 
     Game_Data& Data() { return *g; }
     const Game_Layout& Layout() const { return layout; }
+    // The map's backdrop as the view draws it.
+    const SurfaceType& Backdrop() const;
 
   private:
     void Frame();
@@ -74,6 +76,8 @@ class Game : public Special_Action_Target {
     bool Menu_Shown() const;
     void Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
+    // Makes the map's backdrop for the game's orientation and the layout's size.
+    void Lay_Out_Backdrop();
 
     Events& event;
     Frame_Clock& clock;

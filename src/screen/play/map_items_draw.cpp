@@ -90,9 +90,9 @@ std::optional<RectType> Draw_Selected(const Item& item, SurfaceType& output, Col
         if (!pipe.n1 || !pipe.n2) return std::nullopt;
         const SurfacePosition p1 = Grid_To_Scr(pipe.n1->pos);
         const SurfacePosition p2 = Grid_To_Scr(pipe.n2->pos);
-        Draw_Line(output, highlight, p1, p2, Get_Scaled_Size(5));
         const int grow = Get_Scaled_Size(7);
-        return RectType{p1.x, p1.y, 1, 1}.Union(RectType{p2.x, p2.y, 1, 1}).Inflate(grow, grow);
+        return Draw_Line(output, highlight, p1, p2, Get_Scaled_Size(5))
+            .Union(RectType{p1.x, p1.y, 1, 1}.Union(RectType{p2.x, p2.y, 1, 1}).Inflate(grow, grow));
     }
     return std::nullopt;
 }

@@ -244,11 +244,11 @@ int Next_Graph(int graph, std::optional<MenuCommand> command) {
     return graph;
 }
 
-void Review(const Game_Data& game_object, std::span<const Historical_Record> historian, Events& event) {
-    Review(Summarise(game_object), historian, event);
+bool Review(const Game_Data& game_object, std::span<const Historical_Record> historian, Events& event) {
+    return Review(Summarise(game_object), historian, event);
 }
 
-void Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event) {
+bool Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event) {
     Menu menu({
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
@@ -264,7 +264,8 @@ void Review(const Review_Summary& summary, std::span<const Historical_Record> hi
         menu.Select(std::nullopt);  // the screen under it was redrawn: draw the menu again
         const auto [quit, command] = Simple_Menu_Loop(
             screen, menu, SurfacePosition{screen.width() * 3 / 4, screen.height() / 2}, event);
-        if (quit || command == MenuCommand::MENU) return;
+        if (quit) return true;
+        if (command == MenuCommand::MENU) return false;
         n = Next_Graph(n, command);
     }
 }

@@ -71,8 +71,11 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
 // The graph that the menu's command leads to from `graph`; any other command stays.
 int Next_Graph(int graph, std::optional<MenuCommand> command);
 
-// Shows the review until the player continues or closes the window.
-void Review(const Game_Data& game_object, std::span<const Historical_Record> historian, Events& event);
-void Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event);
+// Shows the review until the player continues or closes the window; true when the window was
+// closed, which ends the program.
+[[nodiscard]] bool Review(const Game_Data& game_object, std::span<const Historical_Record> historian,
+                          Events& event);
+[[nodiscard]] bool Review(const Review_Summary& summary, std::span<const Historical_Record> historian,
+                          Events& event);
 
 }  // namespace tolvane

@@ -18,7 +18,8 @@ std::vector<MenuItem> Save_Menu_Items(bool saving) {
     for (std::size_t i = 0; i < SLOTS.size(); ++i) {
         char position[8];
         std::snprintf(position, sizeof position, "%2d. ", static_cast<int>(i) + 1);
-        const std::optional<std::string> label = Get_Info(SLOTS[i]);
+        std::optional<std::string> label = Get_Info(SLOTS[i]);
+        if (label) label->erase(label->find_last_not_of(' ') + 1);
         std::optional<MenuCommand> command = SLOTS[i];
         if (!label && !saving) command.reset();
         items.push_back({command, position + label.value_or(UNUSED_SLOT_LABEL), {SAVE_MENU_KEYS[i]}});
@@ -33,5 +34,12 @@ Save_Menu::Save_Menu(bool saving_) : Menu(Defer_Layout{}, Save_Menu_Items(saving
 }
 
 int Save_Menu::Justify(int, int) const { return 10; }
+
+int Save_Menu::Label_Offset(const MenuItem& item, int width, int text_width) const {
+    const bool slot_row = item.label && item.label->size() >= 4 && item.label->compare(2, 2, ". ") == 0;
+    if (!slot_row) return Justify(width, text_width);
+    // Each position is "%2d. ": line its right end up with the widest, "10. ".
+    return Justify(width, text_width) + Menu_Label_Width("10.") - Menu_Label_Width(item.label->substr(0, 3));
+}
 
 }  // namespace tolvane

@@ -17,7 +17,8 @@ inline constexpr const char* UNUSED_SLOT_LABEL = "           -- Unused slot --  
 
 // The menu's rows: a row per slot ("%2d. " and its label), a gap, and "Cancel" on Escape.
 // When restoring, an unused slot carries no command, so it can be neither clicked nor
-// chosen by its key. The labels are read now.
+// chosen by its key. The labels are read now; the blanks that pad a saved label in its file
+// are left out.
 std::vector<MenuItem> Save_Menu_Items(bool saving);
 
 class Save_Menu : public Menu {
@@ -27,6 +28,9 @@ class Save_Menu : public Menu {
     bool Is_Saving() const { return saving; }
     // Texts start 10 pixels from the button's left edge instead of being centred.
     int Justify(int width, int text_width) const override;
+    // Slot rows start so that their positions end in one column: " 1." is narrower than
+    // "10." in the menu's font, so rows 1 to 9 start further right.
+    int Label_Offset(const MenuItem& item, int width, int text_width) const override;
 
   private:
     bool saving;

@@ -69,11 +69,12 @@ void Draw(const Alien& alien, SurfaceType& output, const UpdateAreaMethod& updat
     for (std::size_t i = 0; i < corners.size(); ++i) corners[i] = To_Pixel(alien.points[i]);
     RectType bbox{corners[0].x, corners[0].y, p, p};
     for (const SurfacePosition& c : corners) bbox = bbox.Union({c.x, c.y, p, p});
-    Draw_Polygon(output, alien.colour1, corners);
-    Draw_Lines(output, alien.colour2, true, corners, w);
+    // What the lines report covers their width at every screen height.
+    bbox = bbox.Union(Draw_Polygon(output, alien.colour1, corners));
+    bbox = bbox.Union(Draw_Lines(output, alien.colour2, true, corners, w));
     if (alien.laser) {
         const SurfacePosition target = To_Pixel(alien.laser->b);
-        Draw_Line(output, Colour{255, 255, 255}, corners[0], target, w);
+        bbox = bbox.Union(Draw_Line(output, Colour{255, 255, 255}, corners[0], target, w));
         bbox = bbox.Union({target.x, target.y, p, p});
     }
     Report(update_area, bbox);

@@ -128,6 +128,7 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
         net->dirty = false;
     }
     if (tutor::Has_Changed()) Update_Game();
+    actions.Follow_Tutorial();
 
     if (full_update) {
         output.Blit(background, {0, 0});
@@ -159,8 +160,7 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
         } else if (mode == MenuCommand::BUILD_PIPE && actions.selection && actions.selection->Is_Node()) {
             const SurfacePosition a = Grid_To_Scr(actions.selection->pos);
             const SurfacePosition c = Grid_To_Scr(*mouse_pos);
-            Draw_Line(output, Colour{80, 80, 50}, a, c, 2);
-            Update_Area(RectType{a.x, a.y, 2, 2}.Union(RectType{c.x, c.y, 2, 2}));
+            Update_Area(Draw_Line(output, Colour{80, 80, 50}, a, c, 2));
         }
     }
     for (const auto& building : net->popups) {
@@ -183,7 +183,13 @@ void User_Interface::Add_Steam_Effect(SurfaceType& output, GridPosition pos) {
 }
 
 void User_Interface::Game_Mouse_Move(SurfacePosition spos) {
-    mouse_pos = Scr_To_Grid(spos);
+    const GridPosition g = Scr_To_Grid(spos);
+    // Off the map (the strip beyond the last square) there is no square to draw a cursor on.
+    if (g.x >= 0 && g.y >= 0 && g.x < GRID_SIZE.x && g.y < GRID_SIZE.y) {
+        mouse_pos = g;
+    } else {
+        mouse_pos.reset();
+    }
     if (control_menu) control_menu->Mouse_Move(std::nullopt);
 }
 

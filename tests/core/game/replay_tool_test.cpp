@@ -95,6 +95,13 @@ TEST(Replay_Tool, DamagedRecordingsFailWithTheirMessage) {
              return Packet_Bytes(p);
          },
          "Destroy must always reference a valid selection: got (1, 1)"},
+        {"an upgrade of a pipe from an empty square",
+         [](std::vector<Packet> p) {
+             const auto i = Find(p, "TS", p.size() / 3);
+             p.insert(p.begin() + static_cast<std::ptrdiff_t>(i), Packet{"ACTION_Upgrade", {1, 1, 25, 25}});
+             return Packet_Bytes(p);
+         },
+         "Upgrade must always reference a valid selection: got (1, 1, 25, 25)"},
         {"a node built on the City",
          [](std::vector<Packet> p) {
              const auto i = Find(p, "TS", p.size() / 3);

@@ -1,11 +1,13 @@
 // The tutorial's rules: acceptance of lessons, the chain and its texts, lessons offered out of
-// turn, and a whole tutorial game played, recorded and played back.
+// turn, a whole tutorial game played, recorded and played back, and the awkward ways through
+// the lessons (lost steam makers, a selection before Upgrade, any command for the attack).
 #include "tutorial/tutor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,7 +270,8 @@ TEST_F(Tutorial_World, LessonsOfferedOutOfTurnChangeNothing) {
         {"networkbasics3", "select pipe", "networkbasics4"},
         {"networkbasics4", "select pipe", "networkbasics4"},
         {"networkbasics4", "select city", "attack"},
-        {"attack", "select pipe", "attack"},
+        {"attack", "select pipe", "running"},
+        {"attack", "select city", "running"},
         {"attack", "select well", "running"},
         {"attack", "select nothing", "running"},
         {"running", "select nothing", "running"},
@@ -537,6 +540,248 @@ TEST_F(Tutor_Walk, AWholeTutorialIsFollowedRecordedAndPlayedBack) {
     const auto played = Play_Back(recorded.file);
     Expect_Same_Game(recorded, played);
     EXPECT_EQ(Current(), "ended");
+}
+
+// A new player who does exactly what each lesson's text says, through the control panel and
+// the map as the play screen passes them on: a command chosen on the panel stays chosen for
+// the clicks that follow until an action clears it. Each twist is an awkward thing that such a
+// player may do on the way.
+struct Literal_Pupil {
+    enum class Twist {
+        NONE,
+        DESTROY_FIRST_MAKER,   // at lesson `at`, destroys the steam maker beside the City
+        DESTROY_NEW_MAKER,     // at "newsteam", destroys the steam maker just planned
+        PIPE_TO_A_JUNCTION,    // at "newsteam", joins the City to a new junction instead
+        SELECT_BEFORE_UPGRADE  // selects a steam maker just before "nodesready" appears
+    };
+    Twist twist = Twist::NONE;
+    std::string at;
+    // The command chosen on the panel before the click on the planet's surface.
+    MenuCommand attack_command = MenuCommand::NEUTRAL;
+    // Click on a pipe's square rather than open ground for the attack.
+    bool attack_on_pipe = false;
+
+    bool twisted = false;
+    MenuCommand mode = MenuCommand::NEUTRAL;
+    std::shared_ptr<Node> new_maker, junction;
+    std::set<std::string> seen;
+    std::vector<std::string> faults;
+
+    void Choose(Driver& d, MenuCommand command) {
+        mode = command;
+        if (d.Press(command).clear_command) mode = MenuCommand::NEUTRAL;
+    }
+    void Click(Driver& d, GridPosition g) {
+        if (d.Click(mode, g).clear_command) mode = MenuCommand::NEUTRAL;
+    }
+    // The right button drops the selection and the command.
+    void Right_Click(Driver& d) {
+        d.Actions().selection.reset();
+        mode = MenuCommand::NEUTRAL;
+    }
+    static bool Says(std::string_view fragment) {
+        return tutor::Memory().current_msg_text.find(fragment) != std::string::npos;
+    }
+    // Plans a steam maker on the free well nearest the City, as "steamsel" asks.
+    void Plan_Maker(Driver& d) {
+        Network& net = *d.Game().net;
+        std::shared_ptr<Well> nearest;
+        for (const auto& w : net.well_list) {
+            if (Pupil::At(net, w->pos) != w) continue;
+            if (!nearest || w->Manhattan_Distance_From(*net.hub) < nearest->Manhattan_Distance_From(*net.hub))
+                nearest = w;
+        }
+        ASSERT_TRUE(nearest);
+        Choose(d, MenuCommand::BUILD_NODE);
+        Click(d, nearest->pos);
+        new_maker = std::dynamic_pointer_cast<Node>(Pupil::At(net, nearest->pos));
+    }
+    // "Click 'Build Pipe', then click first on the City, and then on ..." `end`; notes a fault
+    // if the first click already laid the pipe.
+    void Pipe_From_City(Driver& d, const std::shared_ptr<Node>& end) {
+        Network& net = *d.Game().net;
+        Choose(d, MenuCommand::BUILD_PIPE);
+        const std::size_t before = net.pipe_list.size();
+        Click(d, net.hub->pos);
+        if (net.pipe_list.size() != before) faults.push_back("the click on the City laid a pipe");
+        Click(d, end->pos);
+    }
+
+    void operator()(Driver& d) {
+        Network& net = *d.Game().net;
+        const std::string now = Current();
+        const bool first_time = seen.insert(now).second;
+        if (!twisted && now == at && twist == Twist::DESTROY_FIRST_MAKER) {
+            twisted = true;
+            Right_Click(d);
+            Choose(d, MenuCommand::DESTROY);
+            Click(d, Pupil::Special(net)->pos);
+            ASSERT_FALSE(Pupil::Special(net));
+            return;
+        }
+        if (now == "welcome") {
+            Click(d, net.hub->pos);
+        } else if (now == "citysel") {
+            if (Says("has been destroyed")) {
+                Plan_Maker(d);
+            } else if (Says("click on the structure to the right of the City") && Pupil::Special(net)) {
+                Click(d, Pupil::Special(net)->pos);
+            }
+        } else if (now == "steamsel") {
+            Plan_Maker(d);
+        } else if (now == "newsteam") {
+            if (!twisted && twist == Twist::DESTROY_NEW_MAKER) {
+                twisted = true;
+                Right_Click(d);
+                Choose(d, MenuCommand::DESTROY);
+                Click(d, new_maker->pos);
+            } else if (Says("has been destroyed")) {
+                Plan_Maker(d);
+            } else if (!twisted && twist == Twist::PIPE_TO_A_JUNCTION) {
+                twisted = true;
+                // The junction is selected once built, so the click on the City joins them.
+                Choose(d, MenuCommand::BUILD_NODE);
+                Click(d, Pupil::Open_Ground(net, {net.hub->pos.x, net.hub->pos.y - 4}));
+                Choose(d, MenuCommand::BUILD_PIPE);
+                Click(d, net.hub->pos);
+            } else if (Says("then on the new Steam Maker")) {
+                Pipe_From_City(d, new_maker);
+            }
+        } else if (now == "building") {
+            if (Says("has no pipe to the City")) {
+                for (const auto& node : net.node_list) {
+                    if (node->Needs_Work() && !net.Is_Connected(*node)) {
+                        Pipe_From_City(d, node);
+                        break;
+                    }
+                }
+            } else if (first_time || twist == Twist::SELECT_BEFORE_UPGRADE) {
+                twisted = twisted || twist == Twist::SELECT_BEFORE_UPGRADE;
+                // "Meanwhile, click on the pipes and Steam Makers": the last click leaves one selected.
+                Choose(d, MenuCommand::NEUTRAL);
+                Click(d, new_maker->pos);
+            }
+        } else if (now == "nodesready") {
+            // "Click 'Upgrade', and then click on the City."
+            Choose(d, MenuCommand::UPGRADE);
+            Click(d, net.hub->pos);
+            if (net.hub->city_upgrade == 0) faults.push_back("the City did not start upgrading");
+        } else if (now == "upgraderunning") {
+            // Between the steam makers and the City, as the lesson says.
+            std::vector<GridPosition> ends = {new_maker->pos, net.hub->pos};
+            if (auto special = Pupil::Special(net)) ends.push_back(special->pos);
+            GridPosition centre{0, 0};
+            for (GridPosition e : ends) centre = {centre.x + e.x, centre.y + e.y};
+            const int n = static_cast<int>(ends.size());
+            const GridPosition spot = Pupil::Open_Ground(net, {centre.x / n, centre.y / n});
+            Choose(d, MenuCommand::BUILD_NODE);
+            Click(d, spot);
+            junction = std::dynamic_pointer_cast<Node>(Pupil::At(net, spot));
+        } else if (now == "makinglinks" && first_time) {
+            // "Build three pipes from your new node: one to the City and one to each Steam Maker."
+            Choose(d, MenuCommand::BUILD_PIPE);
+            std::vector<std::shared_ptr<Node>> ends = {std::static_pointer_cast<Node>(net.hub), new_maker};
+            if (auto special = Pupil::Special(net)) ends.push_back(special);
+            for (const auto& end : ends) {
+                Click(d, junction->pos);
+                Click(d, end->pos);
+            }
+            Choose(d, MenuCommand::NEUTRAL);
+        } else if (now == "makinglinks" && Says("build another node and link it to the City") &&
+                   net.pipe_list.size() < 5) {
+            // One more node with a pipe to the City, somewhere a pipe can reach it from.
+            const GridPosition hub = net.hub->pos;
+            const std::size_t before = net.pipe_list.size();
+            for (int tries = 0; tries < 8 && net.pipe_list.size() == before; ++tries) {
+                const GridPosition extra =
+                    Pupil::Open_Ground(net, {hub.x + (tries % 2 ? -4 : 4), hub.y + (tries / 2 - 2) * 3});
+                Right_Click(d);
+                Choose(d, MenuCommand::BUILD_NODE);
+                Click(d, extra);
+                Right_Click(d);
+                Choose(d, MenuCommand::BUILD_PIPE);
+                Click(d, net.hub->pos);
+                Click(d, extra);
+            }
+            Right_Click(d);
+        } else if (now == "networkbasics" || now == "networkbasics3") {
+            Choose(d, MenuCommand::NEUTRAL);
+            Click(d, Pupil::On_A_Pipe(net));
+        } else if (now == "networkbasics2") {
+            Click(d, junction->pos);
+        } else if (now == "networkbasics4") {
+            Click(d, net.hub->pos);
+        } else if (now == "attack" && first_time) {
+            // "When you're ready for them, click on the planet's surface."
+            Choose(d, attack_command);
+            Click(d, attack_on_pipe ? Pupil::On_A_Pipe(net) : Pupil::Open_Ground(net, {2, 2}));
+        }
+    }
+};
+
+TEST_F(Tutor_Walk, EveryWayThroughTheLessonsReachesTheAttack) {
+    using Twist = Literal_Pupil::Twist;
+    struct Case {
+        const char* name;
+        Twist twist;
+        const char* at;
+        MenuCommand attack_command;
+        bool attack_on_pipe;
+    };
+    const Case cases[] = {
+        {"plain", Twist::NONE, "", MenuCommand::NEUTRAL, false},
+        {"first maker destroyed at welcome", Twist::DESTROY_FIRST_MAKER, "welcome", MenuCommand::NEUTRAL,
+         false},
+        {"first maker destroyed at citysel", Twist::DESTROY_FIRST_MAKER, "citysel", MenuCommand::NEUTRAL,
+         false},
+        {"first maker destroyed at steamsel", Twist::DESTROY_FIRST_MAKER, "steamsel", MenuCommand::NEUTRAL,
+         false},
+        {"first maker destroyed at newsteam", Twist::DESTROY_FIRST_MAKER, "newsteam", MenuCommand::NEUTRAL,
+         false},
+        {"new maker destroyed at newsteam", Twist::DESTROY_NEW_MAKER, "newsteam", MenuCommand::NEUTRAL,
+         false},
+        {"a pipe to a junction leaves the new maker unconnected", Twist::PIPE_TO_A_JUNCTION, "newsteam",
+         MenuCommand::NEUTRAL, false},
+        {"a steam maker selected before Upgrade", Twist::SELECT_BEFORE_UPGRADE, "", MenuCommand::NEUTRAL,
+         false},
+        {"attack clicked with Build Node chosen", Twist::NONE, "", MenuCommand::BUILD_NODE, false},
+        {"attack clicked with Build Pipe chosen", Twist::NONE, "", MenuCommand::BUILD_PIPE, false},
+        {"attack clicked with Destroy chosen", Twist::NONE, "", MenuCommand::DESTROY, false},
+        {"attack clicked with Upgrade chosen", Twist::NONE, "", MenuCommand::UPGRADE, false},
+        {"attack clicked on a pipe", Twist::NONE, "", MenuCommand::NEUTRAL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver_Options options;
+        options.level = MenuCommand::TUTORIAL;
+        options.seed = SEED_WALK;
+        Driver driver(options);
+        Literal_Pupil pupil;
+        pupil.twist = c.twist;
+        pupil.at = c.at;
+        pupil.attack_command = c.attack_command;
+        pupil.attack_on_pipe = c.attack_on_pipe;
+        std::vector<std::string> lessons;
+        driver.Set_Script([&](Driver& d) {
+            pupil(d);
+            if (lessons.empty() || lessons.back().rfind(Current(), 0) != 0)
+                lessons.push_back(Current() + "@" + std::to_string(d.Game().game_time.time()));
+        });
+        while (Current() != "running" && driver.Running() && driver.Game().game_time.time() < 150.0) {
+            driver.Frame();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        EXPECT_EQ(Current(), "running")
+            << ::testing::PrintToString(lessons) << " day " << driver.Game().game_time.time() << " frames "
+            << driver.Frames_Run() << " running " << driver.Running() << " pipes "
+            << driver.Game().net->pipe_list.size();
+        EXPECT_EQ(pupil.faults, std::vector<std::string>{});
+        if (c.twist != Twist::NONE) {
+            EXPECT_TRUE(pupil.twisted);
+        }
+        // The quiet season held until the click on the surface.
+        EXPECT_EQ(driver.Game().season, Season::QUIET);
+    }
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST(BrowserTest, TheOpenerGetsTheAddressAndNothingElseOfTheProgram) {
     const std::string url =
         "http://127.0.0.1/tolvane?v=1.5.0;touch " + marker.string() + "&x=$(touch " + marker.string() + ")";
     Events events;  // no window: nothing to minimise
-    events.webbrowser_open(url);
+    EXPECT_EQ(events.webbrowser_open(url), std::nullopt);
     for (int i = 0; i < 3000 && !std::filesystem::exists(note); ++i) SDL_Delay(10);
     ::close(held);
     auto text = testing::Read_File(note);
@@ -361,6 +361,14 @@ TEST(BrowserTest, TheOpenerGetsTheAddressAndNothingElseOfTheProgram) {
     EXPECT_TRUE(text->starts_with("1\n" + url + "\n/dev/null\n/dev/null\n")) << *text;
     EXPECT_EQ(text->find(spare.string()), std::string::npos) << *text;
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(BrowserTest, AnOpenerThatCannotStartGivesTheReason) {
+    testing::TempDir dir;  // a search path without any opener
+    testing::EnvGuard path("PATH", dir.path().string());
+    Events events;
+    EXPECT_EQ(events.webbrowser_open("file:///nowhere/manual.pdf"),
+              std::optional<std::string>("Unable to start xdg-open: No such file or directory"));
 }
 
 // ---- The update check against a local web server ------------------------------------

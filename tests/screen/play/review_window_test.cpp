@@ -88,7 +88,7 @@ class Review_Window_Test : public ::testing::Test {
 
 TEST_F(Review_Window_Test, EscapeContinuesAndClosingTheWindowEndsIt) {
     Push_Key(SDLK_ESCAPE);
-    Review(summary, history, events);  // returns: the test would hang otherwise
+    EXPECT_FALSE(Review(summary, history, events));  // returns: the test would hang otherwise
     SurfaceType screen = events.resurface();
     const RectType g = Graph_Window(screen.width(), screen.height());
     EXPECT_EQ(*Get_Pixel(screen, {g.left + 40, g.bottom() - 5}), (Colour4{0, 0, 0, 255}));
@@ -97,14 +97,28 @@ TEST_F(Review_Window_Test, EscapeContinuesAndClosingTheWindowEndsIt) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    Review(summary, history, events);
+    EXPECT_TRUE(Review(summary, history, events)) << "a close must end the program";
+}
+
+TEST_F(Review_Window_Test, ACloseThatComesWithAResizeEndsIt) {
+    for (bool close_first : {true, false}) {
+        SCOPED_TRACE(close_first ? "close, then resize" : "resize, then close");
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        if (close_first) SDL_PushEvent(&quit);
+        Push_Window_Event(SDL_WINDOWEVENT_SIZE_CHANGED);
+        if (!close_first) SDL_PushEvent(&quit);
+        Push_Key(SDLK_ESCAPE);  // ends a review that lost the close, rather than hanging
+        EXPECT_TRUE(Review(summary, history, events));
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
 }
 
 TEST_F(Review_Window_Test, AResizeRedrawsAtTheNewSize) {
     ASSERT_TRUE(Resize(1440, 1080));
     Push_Window_Event(SDL_WINDOWEVENT_SIZE_CHANGED);
     Push_Key(SDLK_ESCAPE);
-    Review(summary, history, events);
+    EXPECT_FALSE(Review(summary, history, events));
     // The resize did not end the review: the Escape after it did.
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);

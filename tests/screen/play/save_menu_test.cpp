@@ -1,5 +1,5 @@
 // The slot menu's rows: positions, labels, unused slots when saving and restoring, keys and
-// the way out.
+// the way out; labels without their padding and positions lined up in one column.
 #include "play/save_menu.h"
 
 #include <SDL.h>
@@ -8,7 +8,10 @@
 #include <string>
 
 #include "app/app_test_support.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
 #include "game/save_game.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane {
 namespace {
@@ -52,12 +55,43 @@ TEST(Save_Menu, SavedSlotsShowTheirLabelsAndUnreadableOnesAreUnused) {
     home.Write(4, "");
     home.Write(5, "Day \xFF\xFE");
     const auto items = Save_Menu_Items(false);
-    EXPECT_EQ(items[2].label, " 3. " + label);
+    // The blanks that pad the label in the file are not shown.
+    ASSERT_EQ(label.size(), 100u);
+    EXPECT_EQ(items[2].label, " 3. Day 42 - Storm season - Tue Dec 15 10:00:00 2026");
     EXPECT_EQ(items[2].command, MenuCommand::SAVE2);
     for (int unused : {4, 5}) {
         EXPECT_EQ(items[unused].label, " " + std::to_string(unused + 1) + ". " + UNUSED);
         EXPECT_EQ(items[unused].command, std::nullopt);
     }
+}
+
+TEST(Save_Menu, PositionsEndInOneColumnAndALabelIsAsWideAsItsText) {
+    Slot_Home home;
+    testing_media::Text_Library ttf;
+    testing_media::Temp_Dir dir;
+    testing_media::Use_Screen_At_768(dir.path());
+    const std::string text = "Day 7 - Quiet season - Tue Dec 15 10:00:00 2026";
+    home.Write(9, Make_Label(text) + "snapshot");
+    home.Write(0, Make_Label(text) + "snapshot");
+    const Save_Menu menu(false);
+    std::optional<int> column;
+    for (std::size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i + 1);
+        const MenuItem& row = menu.options[i];
+        ASSERT_TRUE(row.label);
+        const int text_width = Menu_Label_Width(*row.label);
+        const int end = menu.Label_Offset(row, 400, text_width) + Menu_Label_Width(row.label->substr(0, 3));
+        if (!column) column = end;
+        EXPECT_EQ(end, *column);
+        EXPECT_GE(menu.Label_Offset(row, 400, text_width), 10);
+    }
+    // The used rows are no wider than their text; the file's blanks would make them wider.
+    EXPECT_EQ(Menu_Label_Width(*menu.options[9].label), Menu_Label_Width("10. " + text));
+    EXPECT_LT(Menu_Label_Width(*menu.options[9].label), Menu_Label_Width("10. " + Make_Label(text)));
+    // Cancel keeps the plain offset.
+    EXPECT_EQ(menu.Label_Offset(menu.options[11], 400, 50), 10);
+    The_Font() = Font{};
+    Resources() = Resource{};
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "canvas/draw.h"
@@ -124,8 +127,8 @@ TEST_F(Season_Draw, AnAlienIsAFilledTriangleWithItsLaserAndReportsItsBox) {
     alien.shaped = true;
     alien.points = {{{10, 10}, {9, 11}, {9, 9}}};  // pixels (157, 157), (142, 172), (142, 142)
     Draw(alien, out, Recorder());
-    // The three 2 x 2 squares at the corners.
-    EXPECT_EQ(reported, (std::vector<RectType>{{142, 142, 17, 32}}));
+    // The three 2 x 2 squares at the corners, and the outline's reach of one pixel around them.
+    EXPECT_EQ(reported, (std::vector<RectType>{{141, 141, 18, 33}}));
     EXPECT_EQ(RGB(out, {148, 157}), (Colour{0, 200, 0}));
     EXPECT_EQ(RGB(out, {157, 157}), (Colour{200, 0, 200}));
     EXPECT_EQ(Drawn_Bounds(out, GROUND)->Clip(reported[0]), *Drawn_Bounds(out, GROUND));
@@ -133,7 +136,7 @@ TEST_F(Season_Draw, AnAlienIsAFilledTriangleWithItsLaserAndReportsItsBox) {
     reported.clear();
     alien.laser = FloatGridLine{alien.points[0], {20, 10}};  // to pixel (307, 157)
     Draw(alien, out, Recorder());
-    EXPECT_EQ(reported, (std::vector<RectType>{{142, 142, 167, 32}}));
+    EXPECT_EQ(reported, (std::vector<RectType>{{141, 141, 168, 33}}));
     EXPECT_EQ(RGB(out, {250, 157}), (Colour{255, 255, 255}));
     EXPECT_EQ(RGB(out, {307, 157}), (Colour{255, 255, 255}));
 }
@@ -145,7 +148,7 @@ TEST_F(Season_Draw, AlienCornersTruncateTowardZero) {
     // x -0.5 is pixel -0.5, truncated to 0 rather than floored to -1.
     alien.points = {{{-0.5, 1}, {-0.5, 2}, {1, 1}}};
     Draw(alien, out, Recorder());
-    EXPECT_EQ(reported, (std::vector<RectType>{{0, 22, 24, 17}}));
+    EXPECT_EQ(reported, (std::vector<RectType>{{-1, 21, 25, 18}}));
 }
 
 TEST_F(Season_Draw, TheFaultLineShowsItsUnfurledVerticesAndRefreshesTheWholeMap) {
@@ -212,13 +215,80 @@ TEST_F(Season_Draw, EachSeasonDrawsWhatItHolds) {
     aliens.alien_list[1].shaped = true;
     aliens.alien_list[1].points = {{{5, 5}, {4, 6}, {4, 4}}};
     Draw_Season(aliens, out, Recorder());
-    EXPECT_EQ(reported, (std::vector<RectType>{{67, 67, 17, 32}}));
+    EXPECT_EQ(reported, (std::vector<RectType>{{66, 66, 18, 33}}));
 
     reported.clear();
     SurfaceType none;
     Draw_Season(storms, none, Recorder());
     EXPECT_TRUE(reported.empty());
     Draw_Season(storms, out, UpdateAreaMethod{});  // no listener: drawn all the same
+}
+
+// Every pixel that a season's drawing changes lies in an area that it reported, at two screen
+// heights (lines two pixels wide at the larger), for storms and aliens anywhere on the map,
+// with lasers in every direction, and the fault line.
+TEST_F(Season_Draw, NothingIsDrawnOutsideTheReportedAreas) {
+    for (int screen : {768, 1536}) {
+        Screen_Height_Scope height(screen);
+        Set_Storm_Screen_Height(screen);
+        SurfaceType map = SurfaceType::Create_Opaque(screen, screen);
+        struct Case {
+            std::string name;
+            std::function<void(SurfaceType&)> draw;
+        };
+        std::vector<Case> cases;
+        for (FloatGridPosition at : {FloatGridPosition{25, 25}, {0, 0}, {49.9, 49.9}, {0, 30.5}, {49.5, 0}}) {
+            const std::string where = std::to_string(at.x) + "," + std::to_string(at.y);
+            cases.push_back({"storm at " + where, [&, at](SurfaceType& o) {
+                                 Storm storm(net, 1.0);
+                                 storm.pos = at;
+                                 storm.storm_frame = 7;
+                                 Draw(storm, o, Recorder());
+                             }});
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    cases.push_back(
+                        {"alien at " + where + " firing " + std::to_string(dx) + "," + std::to_string(dy),
+                         [&, at, dx, dy](SurfaceType& o) {
+                             Alien alien(net);
+                             alien.shaped = true;
+                             alien.colour1 = {0, 200, 0};
+                             alien.colour2 = {200, 0, 200};
+                             alien.points = {{at, {at.x - 1.3, at.y + 0.7}, {at.x - 0.6, at.y - 1.1}}};
+                             if (dx != 0 || dy != 0) {
+                                 alien.laser = FloatGridLine{at, {at.x + 7.3 * dx, at.y + 7.7 * dy}};
+                             }
+                             Draw(alien, o, Recorder());
+                         }});
+                }
+            }
+        }
+        cases.push_back({"fault line", [&](SurfaceType& o) {
+                             Quake_Season quake(net, 1.0);
+                             quake.fault_lines = {{1, 1}, {10, 1}, {10, 10}, {20, 10}, {0.2, 49.7}};
+                             quake.state = 6;
+                             quake.unfurling = 99;
+                             Draw_Season(quake, o, Recorder());
+                         }});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(screen) + ": " + c.name);
+            map.Fill(GROUND);
+            reported.clear();
+            c.draw(map);
+            int drawn = 0, outside = 0;
+            for (int y = 0; y < map.height(); ++y) {
+                for (int x = 0; x < map.width(); ++x) {
+                    if (RGB(map, {x, y}) == GROUND) continue;
+                    ++drawn;
+                    outside += std::none_of(reported.begin(), reported.end(), [&](const RectType& r) {
+                        return r.Contains({x, y});
+                    });
+                }
+            }
+            EXPECT_GT(drawn, 0);
+            EXPECT_EQ(outside, 0);
+        }
+    }
 }
 
 }  // namespace

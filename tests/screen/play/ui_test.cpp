@@ -1,6 +1,7 @@
 // The play screen's view on a real new game: the dirty-rectangle rule, stats drawn once per
 // change, clicks off the map, the right button, hot keys, panel presses with and without a
-// selection, the restore of reported areas only, and the screen layout at two sizes.
+// selection, the restore of reported areas only, transient drawings (cursors, selection,
+// popups) that leave no residue, and the screen layout at two sizes.
 #include "play/ui.h"
 
 #include <SDL.h>
@@ -433,6 +434,127 @@ TEST_F(Play_View, ASecondFrameRestoresOnlyTheReportedAreas) {
     EXPECT_EQ(differing, 0) << "the popup's area did not come back to the first frame";
     EXPECT_EQ(*Get_Pixel(view, outside), (Colour4{MARKER.r, MARKER.g, MARKER.b, 255}))
         << "an area that nothing reported was restored";
+}
+
+// A background with a different colour at every pixel, so that a restored pixel shows.
+SurfaceType Patterned_Background() {
+    SurfaceType background = SurfaceType::Create_Opaque(806, 806);
+    for (int y = 0; y < 806; ++y) {
+        for (int x = 0; x < 806; ++x)
+            Set_Pixel(background, {x, y}, Colour{x % 256, y % 256, (x + y) % 200 + 50});
+    }
+    return background;
+}
+
+TEST_F(Play_View, TransientDrawingsChangeNothingOutsideTheirReportedAreas) {
+    ui->background = Patterned_Background();
+    ui->Update_All();  // the steam puffs as the game draws them
+    ui->Draw_Controls(controls);
+    SurfaceType view = SurfaceType::Create_Opaque(768, 768);
+    const GridPosition hub = g->net->hub->pos;
+    ASSERT_FALSE(g->net->pipe_list.empty());
+    const std::shared_ptr<Pipe> pipe = g->net->pipe_list.front();
+    const int row = Free_Square(45, 48).y;
+    // A square that a pipe crosses with nothing standing on it: a click there selects the pipe.
+    std::optional<GridPosition> crossed;
+    for (int y = 0; y < 50 && !crossed; ++y) {
+        for (int x = 0; x < 50 && !crossed; ++x) {
+            if (g->net->Get_Pipe({x, y}) && !g->net->ground_grid.contains({x, y}))
+                crossed = GridPosition{x, y};
+        }
+    }
+    ASSERT_TRUE(crossed);
+    const GridPosition on_pipe = *crossed;
+
+    struct Case {
+        std::string name;
+        std::function<void()> show;
+        bool draws;
+    };
+    const auto build_cursor = [&](SurfacePosition at) {
+        return [&, at] {
+            ui->Key_Press(SDLK_n);
+            ui->Game_Mouse_Move(at);
+        };
+    };
+    // The line from the selected City to the mouse.
+    const auto pipe_cursor = [&](SurfacePosition at) {
+        return [&, at] {
+            ui->Key_Press(SDLK_p);
+            ui->Game_Mouse_Down(Centre(hub));
+            ui->Game_Mouse_Move(at);
+        };
+    };
+    std::vector<Case> cases = {
+        {"build cursor", build_cursor(Centre({10, 10})), true},
+        {"build cursor on square 0,0", build_cursor(Centre({0, 0})), true},
+        {"build cursor on square 49,49", build_cursor(Centre({49, 49})), true},
+        {"build cursor on the strip right of the map", build_cursor({50 * SQ + 3, Centre({0, row}).y}),
+         false},
+        {"build cursor on the strip below the map", build_cursor({Centre({row, 0}).x, 50 * SQ + 3}), false},
+        {"pipe cursor on the strip right of the map", pipe_cursor({50 * SQ + 3, Centre({0, row}).y}), true},
+        {"selected City", [&] { ui->Game_Mouse_Down(Centre(hub)); }, true},
+        {"selected pipe", [&] { ui->Game_Mouse_Down(Centre(on_pipe)); }, true},
+        {"popup of the City", [&] { g->net->Popup(g->net->hub); }, true},
+        {"popup of a pipe", [&] { g->net->Popup(pipe); }, true},
+    };
+    // Eight directions, near and to the map's edges, and the four corners.
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int reach : {3, 25}) {
+                const GridPosition to{std::clamp(hub.x + dx * reach, 0, 49),
+                                      std::clamp(hub.y + dy * reach, 0, 49)};
+                cases.push_back({"pipe cursor to " + Square(to), pipe_cursor(Centre(to)), true});
+                // The square's top-left pixel: the line still ends at the square's centre.
+                cases.push_back({"pipe cursor to the corner of " + Square(to),
+                                 pipe_cursor({to.x * SQ, to.y * SQ}), true});
+            }
+        }
+    }
+    // To every well and beside it: the line then meets the steam puffs' areas, which come
+    // first in the list of areas and take the line's area into theirs.
+    for (const auto& well : g->net->well_list) {
+        for (GridPosition to : {well->pos, GridPosition{well->pos.x, std::min(well->pos.y + 1, 49)}}) {
+            cases.push_back({"pipe cursor to the well at " + Square(to), pipe_cursor(Centre(to)), true});
+        }
+    }
+    const auto hide = [&] {
+        ui->Right_Mouse_Down();
+        g->net->popups.clear();
+    };
+    const auto differing = [](const SurfaceType& a, const SurfaceType& b,
+                              const std::vector<RectType>& allowed) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const SurfacePosition p{x, y};
+                if (*Get_Pixel(a, p) == *Get_Pixel(b, p)) continue;
+                if (std::none_of(allowed.begin(), allowed.end(),
+                                 [&](const RectType& r) { return r.Contains(p); }))
+                    ++count;
+            }
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hide();
+        ui->Update_Game();
+        ui->Draw_Game(view, *g->season_fx, true);  // paused: nothing animates between frames
+        const SurfaceType before = view.Copy();
+
+        c.show();
+        ui->Draw_Game(view, *g->season_fx, true);
+        const std::vector<RectType> reported = ui->update_area_list;
+        EXPECT_EQ(differing(before, view, reported), 0) << "pixels changed outside the reported areas";
+        EXPECT_EQ(differing(before, view, {}) > 0, c.draws);
+
+        // Taken away, it leaves nothing behind.
+        hide();
+        ui->Draw_Game(view, *g->season_fx, true);
+        EXPECT_EQ(differing(before, view, {}), 0) << "residue";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,17 @@ int Installed_Main(int argc, char** argv) {
     fs::path data_dir = Data_Dir(argc > 0 ? argv[0] : nullptr);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
+    // --help and --version answer on standard output before anything is captured, and touch
+    // nothing else: no window, no data, no settings, no crash log.
+    if (const std::optional<std::string> answer = Help_Or_Version(args)) {
+        std::fputs(answer->c_str(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "tolvane: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
+
     fs::path crash_log = Crash_Log_Path();
     std::strncpy(crash_log_path, crash_log.c_str(), sizeof crash_log_path - 1);
 
@@ -202,7 +214,7 @@ int Installed_Main(int argc, char** argv) {
         ::close(capture_fd);
     }
     if (option_error && original_stderr >= 0) {
-        std::string usage = *option_error + "\n" + OPTIONS_SUMMARY + "\n";
+        std::string usage = *option_error + "\n" + HELP_HINT + "\n";
         Write_All(original_stderr, usage.data(), usage.size());
     }
     if (original_stderr >= 0) ::close(original_stderr);

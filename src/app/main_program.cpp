@@ -121,6 +121,12 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 
     Step("reading the command line");
     Options options = Parse_Options(args);
+    // The installed program answers these before Main; a driver that calls Main directly
+    // gets the same answer, and nothing is loaded or opened.
+    if (options.help || options.version) {
+        std::cout << (options.help ? Help_Text() : Version_Text()) << std::flush;
+        return 0;
+    }
 
     Step("loading the settings");
     config::Initialise(options.safe);

@@ -15,8 +15,9 @@ namespace tolvane {
 
 // Runs the program with the data files in `data_dir`, the command-line arguments `args`
 // (without the program's name) and the event source `event`; returns the return code:
-// 0 for a normal end of the main menu or a playback that reached the end of its recording,
-// 1 for any other end of a one-game run. Errors escape to the caller.
+// 0 for a normal end of the main menu, a playback that reached the end of its recording, or
+// --help and --version (which print their text after the banner and open nothing), 1 for any
+// other end of a one-game run. Errors escape to the caller.
 int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& args, Events& event);
 
 // What Main was doing when it was last asked: names the operation in the crash log when an

@@ -4,44 +4,64 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "base/config.h"
+#include "base/primitives.h"
+#include "base/version.h"
 
 namespace tolvane {
 
 namespace {
 
-// getopt_long reports an option by this code plus its index in LONG_OPTIONS, well clear of
-// the character codes it uses for one-letter options.
+// The option table. A store function without captures converts to the row's plain pointer.
+const Option_Row OPTION_TABLE[] = {
+    {"safe", nullptr, "start from the default settings",
+     [](Options& o, const std::string&) { o.safe = true; }},
+    {"no-sound", nullptr, "play without sound", [](Options& o, const std::string&) { o.no_sound = true; }},
+    {"playback", "FILE", "play back the game recorded in FILE, then end",
+     [](Options& o, const std::string& v) { o.playback = v; }},
+    {"record", "FILE", "record one game into FILE, then end",
+     [](Options& o, const std::string& v) { o.record = v; }},
+    {"challenge", "LEVEL", "the level of a recorded game (see LEVEL below)",
+     [](Options& o, const std::string& v) { o.challenge = v; }},
+    {"is-testing", nullptr, "test mode, with the test keys F6, F7, F8 and F10",
+     [](Options& o, const std::string&) { o.is_testing = true; }},
+    {"test-height", "HEIGHT", "a fixed window HEIGHT pixels high and 4/3 as wide",
+     [](Options& o, const std::string& v) { o.test_height = v; }},
+    {"help", nullptr, "show this help and end", [](Options& o, const std::string&) { o.help = true; }},
+    {"version", nullptr, "show the version and the licence and end",
+     [](Options& o, const std::string&) { o.version = true; }},
+};
+
+constexpr std::size_t OPTION_COUNT = std::size(OPTION_TABLE);
+
+// getopt_long reports an option by this code plus its row in the table, well clear of the
+// character codes it uses for one-letter options.
 constexpr int OPTION_CODE = 1000;
 
-enum Option_Index { SAFE, NO_SOUND, PLAYBACK, RECORD, CHALLENGE, IS_TESTING, TEST_HEIGHT, OPTION_COUNT };
-
-const std::array<option, OPTION_COUNT + 1> LONG_OPTIONS = {{
-    {"safe", no_argument, nullptr, OPTION_CODE + SAFE},
-    {"no-sound", no_argument, nullptr, OPTION_CODE + NO_SOUND},
-    {"playback", required_argument, nullptr, OPTION_CODE + PLAYBACK},
-    {"record", required_argument, nullptr, OPTION_CODE + RECORD},
-    {"challenge", required_argument, nullptr, OPTION_CODE + CHALLENGE},
-    {"is-testing", no_argument, nullptr, OPTION_CODE + IS_TESTING},
-    {"test-height", required_argument, nullptr, OPTION_CODE + TEST_HEIGHT},
-    {nullptr, 0, nullptr, 0},
-}};
+// The table in getopt_long's form, ended by a row of zeros.
+std::vector<option> Long_Options() {
+    std::vector<option> long_options;
+    for (std::size_t i = 0; i < OPTION_COUNT; ++i) {
+        long_options.push_back({OPTION_TABLE[i].name, OPTION_TABLE[i].value ? required_argument : no_argument,
+                                nullptr, OPTION_CODE + static_cast<int>(i)});
+    }
+    long_options.push_back({nullptr, 0, nullptr, 0});
+    return long_options;
+}
 
 // "+": stop at the first non-option; ":": report a missing value apart from other errors.
 constexpr const char* SHORT_OPTIONS = "+:";
 
 std::string Option_Names() {
     std::string names;
-    for (int i = 0; i < OPTION_COUNT; ++i) {
-        if (i) names += ", ";
-        names += std::string("--") + LONG_OPTIONS[i].name;
-    }
+    for (const Option_Row& row : OPTION_TABLE)
+        names += (names.empty() ? "--" : ", --") + std::string(row.name);
     return names;
 }
 
@@ -50,10 +70,8 @@ std::string Unknown_Or_Ambiguous(std::string_view arg) {
     std::string_view name = arg.substr(2);
     name = name.substr(0, name.find('='));
     std::vector<std::string> matches;
-    for (int i = 0; i < OPTION_COUNT; ++i) {
-        if (std::string_view(LONG_OPTIONS[i].name).starts_with(name)) {
-            matches.push_back(std::string("--") + LONG_OPTIONS[i].name);
-        }
+    for (const Option_Row& row : OPTION_TABLE) {
+        if (std::string_view(row.name).starts_with(name)) matches.push_back(std::string("--") + row.name);
     }
     if (matches.size() > 1) {
         std::string list;
@@ -64,6 +82,8 @@ std::string Unknown_Or_Ambiguous(std::string_view arg) {
 }
 
 }  // namespace
+
+std::span<const Option_Row> Option_Table() { return OPTION_TABLE; }
 
 Options Parse_Options(const std::vector<std::string>& args) {
     // getopt wants writable C strings with the program's name first.
@@ -79,10 +99,11 @@ Options Parse_Options(const std::vector<std::string>& args) {
     // optind 0 makes glibc start over completely, so parsing can run more than once.
     optind = 0;
     opterr = 0;
+    const std::vector<option> long_options = Long_Options();
     Options options;
     for (;;) {
         int arg_index = optind == 0 ? 1 : optind;
-        int code = getopt_long(argc, argv.data(), SHORT_OPTIONS, LONG_OPTIONS.data(), nullptr);
+        int code = getopt_long(argc, argv.data(), SHORT_OPTIONS, long_options.data(), nullptr);
         if (code == -1) break;
         std::string arg = arg_index < argc ? storage[static_cast<std::size_t>(arg_index)] : "";
         if (code == ':') {
@@ -94,37 +115,14 @@ Options Parse_Options(const std::vector<std::string>& args) {
                                   "': options are written with two dashes, as in --safe");
             }
             if (optopt >= OPTION_CODE) {
-                std::string name = LONG_OPTIONS[static_cast<std::size_t>(optopt - OPTION_CODE)].name;
+                std::string name = OPTION_TABLE[static_cast<std::size_t>(optopt - OPTION_CODE)].name;
                 throw OptionError("Option '--" + name + "' takes no value, but was given '" + arg + "'");
             }
             throw OptionError(Unknown_Or_Ambiguous(arg));
         }
-        std::string value = optarg ? optarg : "";
-        switch (code - OPTION_CODE) {
-            case SAFE:
-                options.safe = true;
-                break;
-            case NO_SOUND:
-                options.no_sound = true;
-                break;
-            case PLAYBACK:
-                options.playback = value;
-                break;
-            case RECORD:
-                options.record = value;
-                break;
-            case CHALLENGE:
-                options.challenge = value;
-                break;
-            case IS_TESTING:
-                options.is_testing = true;
-                break;
-            case TEST_HEIGHT:
-                options.test_height = value;
-                break;
-            default:
-                throw OptionError("Unreadable option '" + arg + "'");
-        }
+        const auto row = static_cast<std::size_t>(code - OPTION_CODE);
+        if (code < OPTION_CODE || row >= OPTION_COUNT) throw OptionError("Unreadable option '" + arg + "'");
+        OPTION_TABLE[row].store(options, optarg ? optarg : "");
     }
     optind = 0;
     return options;
@@ -171,6 +169,55 @@ int Test_Height(const std::string& value) {
                           ", not " + value);
     }
     return height;
+}
+
+std::string Help_Text() {
+    std::string text =
+        "Usage: tolvane [OPTION]...\n"
+        "Tolvane, a real-time strategy game: carry steam through a network of pipes to\n"
+        "the City, and keep it alive through seasons of aliens, earthquakes and storms.\n"
+        "\n"
+        "Options (a name may be shortened to any unique prefix; a value follows \"=\" or\n"
+        "comes as the next argument):\n";
+    // The meanings line up one column after the longest option with its value.
+    std::size_t width = 0;
+    std::vector<std::string> heads;
+    for (const Option_Row& row : OPTION_TABLE) {
+        heads.push_back("--" + std::string(row.name) + (row.value ? " " + std::string(row.value) : ""));
+        width = std::max(width, heads.back().size());
+    }
+    for (std::size_t i = 0; i < OPTION_COUNT; ++i) {
+        text +=
+            "  " + heads[i] + std::string(width + 2 - heads[i].size(), ' ') + OPTION_TABLE[i].meaning + "\n";
+    }
+    text +=
+        "\n"
+        "LEVEL is TUTORIAL, BEGINNER (the default), INTERMEDIATE, EXPERT or PEACEFUL,\n"
+        "in any letter case.\n"
+        "\n"
+        "Files:\n"
+        "  ~/.tolvane.cfg            the settings (sound, window size)\n"
+        "  ~/.tolvane.saveN.dat      the saved games, N from 0 to 9\n"
+        "  ~/tolvane-crash-info.txt  everything a failed run printed, added at the end\n"
+        "  data/ beside the program  the pictures, sounds and font\n"
+        "\n"
+        "The manual is " +
+        std::string(DEB_MANUAL) +
+        " (View Manual on the title screen\n"
+        "opens it), and the man page is man 6 tolvane.\n";
+    return text;
+}
+
+std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args) {
+    Options options;
+    try {
+        options = Parse_Options(args);
+    } catch (const OptionError&) {
+        return std::nullopt;
+    }
+    if (options.help) return Help_Text();
+    if (options.version) return Version_Text();
+    return std::nullopt;
 }
 
 }  // namespace tolvane

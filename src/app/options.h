@@ -1,7 +1,8 @@
-// The command line: seven long options, read with unique prefixes.
+// The command line: long options from one table, read with unique prefixes.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,8 +27,22 @@ struct Options {
     std::optional<std::string> record;
     std::optional<std::string> challenge;
     std::optional<std::string> test_height;
+    bool help = false;
+    bool version = false;
     bool operator==(const Options&) const = default;
 };
+
+// One row of the option table: everything the program knows of one option.
+struct Option_Row {
+    const char* name;     // without the dashes
+    const char* value;    // the value's name in --help, or null for an option that takes none
+    const char* meaning;  // one line for --help
+    void (*store)(Options& options, const std::string& value);
+};
+
+// Every option, in the order --help lists them. A new option is a field in Options and one
+// row in this table (options.cpp); parsing, prefixes, errors and --help follow from the row.
+std::span<const Option_Row> Option_Table();
 
 // Reads the options from `args` (the arguments without the program's name). A value comes
 // after "=" or as the next argument; a name may be any unique prefix; the last of repeated
@@ -49,9 +64,14 @@ inline constexpr int MAXIMUM_TEST_HEIGHT = 12288;
 // from 1 to MAXIMUM_TEST_HEIGHT.
 int Test_Height(const std::string& value);
 
-// One line naming the seven options, shown on the terminal when the command line is refused.
-inline constexpr const char* OPTIONS_SUMMARY =
-    "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
-    "--test-height HEIGHT";
+// What --help prints: the usage, every option with its meaning, the files and the manual.
+std::string Help_Text();
+
+// The last line on the terminal when the command line is refused.
+inline constexpr const char* HELP_HINT = "Run 'tolvane --help' to see the options.";
+
+// The text that --help or --version asks for (--help first when both are given), or none
+// when `args` ask for neither or cannot be read.
+std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args);
 
 }  // namespace tolvane

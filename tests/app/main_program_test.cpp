@@ -1,16 +1,44 @@
-// Start-up decisions of one run that need no window: the fall-back window size and the
-// refusal of video drivers that show nothing.
+// Start-up decisions of one run that need no window: --help and --version, the fall-back
+// window size and the refusal of video drivers that show nothing.
 #include "app/main_program.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <utility>
 #include <vector>
+
+#include "app/app_test_support.h"
+#include "app/options.h"
+#include "base/version.h"
 
 namespace tolvane {
 namespace {
 
 using Size = std::pair<int, int>;
+
+// A driver that calls Main directly gets the answer after the banner, and Main reads no
+// settings and no data (the data directory here does not exist) and opens no window.
+TEST(MainTest, HelpAndVersionEndTheRunAfterTheBanner) {
+    const std::pair<const char*, std::string> cases[] = {{"--help", Help_Text()},
+                                                         {"--version", Version_Text()}};
+    for (const auto& [option, text] : cases) {
+        SCOPED_TRACE(option);
+        testing::TempDir home;
+        testing::EnvGuard home_guard("HOME", home.path().string());
+        std::ostringstream out;
+        std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+        Events event;
+        const int code = Main(home / "no data", {option}, event);
+        std::cout.rdbuf(old);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(out.str(), Banner() + text);
+        EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "the settings were touched";
+        EXPECT_EQ(event.window(), nullptr);
+    }
+}
 
 TEST(OpenWindowTest, ARefusedSizeFallsBackToTheDefaultOnce) {
     struct Case {

@@ -1,10 +1,15 @@
-// Reading the command line: prefixes, values, repeats, the end of the options, and errors.
+// Reading the command line: prefixes, values, repeats, the end of the options, errors, and
+// the --help and --version answers.
 #include "app/options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/version.h"
 
 namespace tolvane {
 namespace {
@@ -55,6 +60,10 @@ TEST(OptionsTest, ReadsOptionLists) {
              o.is_testing = true;
          })},
         {"double dash as a value", {"--playback", "--"}, With([](Options& o) { o.playback = "--"; })},
+        {"help and version among others", {"--safe", "--version", "--he"}, With([](Options& o) {
+             o.safe = o.version = o.help = true;
+         })},
+        {"version by its shortest prefix", {"--v"}, With([](Options& o) { o.version = true; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,6 +90,9 @@ TEST(OptionsTest, RejectsBadOptionsWithOurOwnTexts) {
         {{"--safe=yes"}, "Option '--safe' takes no value"},
         {{"--no=1"}, "Option '--no-sound' takes no value"},
         {{"--is-testing="}, "Option '--is-testing' takes no value"},
+        {{"--help=all"}, "Option '--help' takes no value"},
+        {{"-h"}, "two dashes"},
+        {{"--helpme"}, "Unknown option '--helpme'. The options are --safe, --no-sound, --playback"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -135,6 +147,63 @@ TEST(OptionsTest, TestHeightMustBeAPositiveIntegerThatAWindowCanHave) {
     for (const char* bad : {"", "abc", "900px", "9.5", "0", "-600", "1e3", "99999999999", "+-5", "12289",
                             "16384", "20000", "2000000000"}) {
         EXPECT_THROW(Test_Height(bad), OptionError) << "'" << bad << "'";
+    }
+}
+
+struct AnswerCase {
+    std::vector<std::string> args;
+    std::optional<std::string> expected;
+};
+
+TEST(OptionsTest, HelpOrVersionAnswersOnlyACommandLineThatReads) {
+    const AnswerCase cases[] = {
+        {{}, std::nullopt},
+        {{"--safe", "--no-sound"}, std::nullopt},
+        {{"--help"}, Help_Text()},
+        {{"--h"}, Help_Text()},
+        {{"--version"}, Version_Text()},
+        {{"--safe", "--ver"}, Version_Text()},
+        // Help wins, whichever comes first.
+        {{"--version", "--help"}, Help_Text()},
+        {{"--help", "--version"}, Help_Text()},
+        // A command line with an error is refused as ever, even when it asks for help.
+        {{"--help", "--nonsense"}, std::nullopt},
+        {{"--help=1"}, std::nullopt},
+        // After the options, and as a value, "--help" is no option.
+        {{"game.rec", "--help"}, std::nullopt},
+        {{"--", "--version"}, std::nullopt},
+        {{"--playback", "--help"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(Help_Or_Version(c.args), c.expected);
+    }
+}
+
+TEST(OptionsTest, HelpShowsEveryOptionOfTheTableOnALineOfItsOwn) {
+    const std::string help = Help_Text();
+    EXPECT_TRUE(help.starts_with("Usage: tolvane [OPTION]...\n")) << help;
+    std::istringstream in(help);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+        lines.push_back(line);
+    }
+    ASSERT_GE(Option_Table().size(), 9u);
+    for (const Option_Row& row : Option_Table()) {
+        const std::string head =
+            "  --" + std::string(row.name) + (row.value ? " " + std::string(row.value) : "");
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(head + " ") && l.ends_with(row.meaning);
+        });
+        EXPECT_NE(line, lines.end()) << "no line for " << head << " in\n" << help;
+    }
+    // The files the game keeps, and where the manual is.
+    for (const char* part : {"~/.tolvane.cfg", "~/.tolvane.saveN.dat", "~/tolvane-crash-info.txt",
+                             "/usr/share/doc/tolvane/manual.pdf", "man 6 tolvane"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }
 

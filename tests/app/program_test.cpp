@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <regex>
 
+#include "app/options.h"
 #include "app/program_support.h"
+#include "base/version.h"
 
 namespace tolvane {
 namespace {
@@ -39,15 +41,13 @@ TEST_F(ProgramTest, UnknownOptionEndsThroughTheCrashLog) {
     EXPECT_EQ(lines[10], "return code: 1");
     EXPECT_TRUE(log->ends_with("return code: 1\n"));
 
-    // The terminal learns where to look, what was wrong and which options there are; the
+    // The terminal learns where to look, what was wrong and where the options are told; the
     // output itself went into the capture.
     const auto terminal = Lines(Terminal());
     ASSERT_EQ(terminal.size(), 3u) << Terminal();
     EXPECT_EQ(terminal[0], "Tolvane ended with an error; the details are in " + Crash_Log().string());
     EXPECT_TRUE(terminal[1].starts_with("Unknown option '--nonsense'")) << terminal[1];
-    EXPECT_EQ(terminal[2],
-              "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
-              "--test-height HEIGHT");
+    EXPECT_EQ(terminal[2], "Run 'tolvane --help' to see the options.");
     EXPECT_TRUE(Temporary_Files().empty());
 }
 
@@ -93,6 +93,52 @@ TEST_F(ProgramTest, CommandLineErrorsAllEndWithReturnCodeOne) {
     EXPECT_EQ(entries, cases.size());
 }
 
+// --help and --version answer on standard output, and nothing else: a copy of the program
+// with no data beside it and no display answers them, and leaves no settings file, crash
+// log or temporary file.
+TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+    const fs::path lone = home / "bin" / "tolvane";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(PROGRAM, lone);
+    auto env = Env();
+    env.push_back({"DISPLAY", std::nullopt});
+    env.push_back({"WAYLAND_DISPLAY", std::nullopt});
+    env.push_back({"SDL_VIDEODRIVER", std::nullopt});
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--help"}, Help_Text()},
+        {{"--ver"}, Version_Text()},
+        {{"--no-sound", "--version", "--help"}, Help_Text()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        // Standard output to the terminal file, the error stream apart.
+        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$HOME/errors.txt\"",
+                                      lone.string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Wait(Spawn(argv, env, home / "terminal.txt"), std::chrono::seconds(30)), 0);
+        EXPECT_EQ(Terminal(), c.expected);
+        EXPECT_EQ(Read_File(home / "errors.txt"), "");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home.path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bin", "errors.txt", "terminal.txt", "tmp"}));
+    EXPECT_TRUE(Temporary_Files().empty());
+}
+
+// An answer that cannot be written is a failure, told on the error stream.
+TEST_F(ProgramTest, HelpThatCannotBeWrittenFails) {
+    pid_t pid = Spawn({"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", PROGRAM.string()}, Env(),
+                      home / "terminal.txt");
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(30)), 1);
+    EXPECT_TRUE(Terminal().starts_with("tolvane: cannot write to standard output")) << Terminal();
+    EXPECT_FALSE(fs::exists(Crash_Log()));
+}
+
 // With no display the media library would pick a driver that shows nothing; the run must
 // end instead of playing unseen.
 TEST_F(ProgramTest, NoDisplayEndsThroughTheCrashLog) {
@@ -129,11 +175,11 @@ TEST_F(ProgramTest, UnwritableCrashLogGoesToTheTerminalInstead) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::regex_match(lines.at(1), STARTUP_LINE)) << Terminal();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "exception:"), lines.end()) << Terminal();
-    // The capture, then the refused option and the options there are.
+    // The capture, then the refused option and where the options are told.
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], "return code: 1");
     EXPECT_TRUE(lines[lines.size() - 2].starts_with("Unknown option '--nonsense'")) << Terminal();
-    EXPECT_TRUE(lines.back().starts_with("Options: --safe")) << Terminal();
+    EXPECT_EQ(lines.back(), "Run 'tolvane --help' to see the options.") << Terminal();
     EXPECT_TRUE(Temporary_Files().empty());
 }
 

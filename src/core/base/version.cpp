@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/primitives.h"
+
 namespace tolvane {
 
 namespace {
@@ -54,6 +56,13 @@ VersionType Decode(std::string_view text) {
     if (parts.size() > 2) increment = Read_Int(parts[2]);
     if (!major || !minor || !increment) return {};
     return {*major, *minor, *increment};
+}
+
+std::string Version_Text() {
+    return std::string(TITLE) + " " + Encode(VERSION) + "\nCopyright (C) 2026 The Tolvane developers\n" +
+           std::string(LICENCE_LINE) +
+           "\nThis is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace tolvane

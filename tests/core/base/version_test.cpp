@@ -32,6 +32,14 @@ TEST(VersionTest, DecodeCases) {
     for (const auto& c : cases) EXPECT_EQ(Decode(c.text), c.expected) << "text '" << c.text << "'";
 }
 
+TEST(VersionTest, VersionTextNamesTheGameItsVersionAndItsLicence) {
+    const std::string text = Version_Text();
+    EXPECT_TRUE(text.starts_with("Tolvane 1.5.0\n")) << text;
+    EXPECT_NE(text.find("\n" + std::string(LICENCE_LINE) + "\n"), std::string::npos) << text;
+    EXPECT_NE(LICENCE_LINE.find("GPL-3.0-or-later"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n"));
+}
+
 TEST(VersionTest, EncodeCases) {
     EXPECT_EQ(Encode({1, 5, 0}), "1.5.0");
     EXPECT_EQ(Encode(VERSION), "1.5.0");

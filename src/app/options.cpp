@@ -20,7 +20,17 @@ namespace {
 // the character codes it uses for one-letter options.
 constexpr int OPTION_CODE = 1000;
 
-enum Option_Index { SAFE, NO_SOUND, PLAYBACK, RECORD, CHALLENGE, IS_TESTING, TEST_HEIGHT, OPTION_COUNT };
+enum Option_Index {
+    SAFE,
+    NO_SOUND,
+    PLAYBACK,
+    RECORD,
+    CHALLENGE,
+    IS_TESTING,
+    TEST_HEIGHT,
+    WATCH,
+    OPTION_COUNT
+};
 
 const std::array<option, OPTION_COUNT + 1> LONG_OPTIONS = {{
     {"safe", no_argument, nullptr, OPTION_CODE + SAFE},
@@ -30,6 +40,7 @@ const std::array<option, OPTION_COUNT + 1> LONG_OPTIONS = {{
     {"challenge", required_argument, nullptr, OPTION_CODE + CHALLENGE},
     {"is-testing", no_argument, nullptr, OPTION_CODE + IS_TESTING},
     {"test-height", required_argument, nullptr, OPTION_CODE + TEST_HEIGHT},
+    {"watch", required_argument, nullptr, OPTION_CODE + WATCH},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -122,15 +133,22 @@ Options Parse_Options(const std::vector<std::string>& args) {
             case TEST_HEIGHT:
                 options.test_height = value;
                 break;
+            case WATCH:
+                options.watch = value;
+                break;
             default:
                 throw OptionError("Unreadable option '" + arg + "'");
         }
     }
     optind = 0;
+    if (options.watch && (options.playback || options.record)) {
+        throw OptionError("Option '--watch' goes with neither '--playback' nor '--record'");
+    }
     return options;
 }
 
 PlayMode Play_Mode_Of(const Options& options) {
+    if (options.watch) return PlayMode::PLAYBACK;
     if (options.playback && options.record) return PlayMode::PLAYTHRU;
     if (options.playback) return PlayMode::PLAYBACK;
     if (options.record) return PlayMode::RECORD;

@@ -1,4 +1,4 @@
-// The command line: seven long options, read with unique prefixes.
+// The command line: eight long options, read with unique prefixes.
 #pragma once
 
 #include <optional>
@@ -23,6 +23,8 @@ struct Options {
     bool no_sound = false;
     bool is_testing = false;
     std::optional<std::string> playback;
+    // A recording to watch at the game's pace, with pause, speeds and seeking.
+    std::optional<std::string> watch;
     std::optional<std::string> record;
     std::optional<std::string> challenge;
     std::optional<std::string> test_height;
@@ -32,10 +34,11 @@ struct Options {
 // Reads the options from `args` (the arguments without the program's name). A value comes
 // after "=" or as the next argument; a name may be any unique prefix; the last of repeated
 // options counts. Reading stops at the first argument not starting with "-", at a lone
-// "-", or after a lone "--"; the rest is ignored. Throws OptionError.
+// "-", or after a lone "--"; the rest is ignored. --watch goes with neither --playback nor
+// --record. Throws OptionError.
 Options Parse_Options(const std::vector<std::string>& args);
 
-// The play mode the two file options give.
+// The play mode the file options give: --watch plays back.
 PlayMode Play_Mode_Of(const Options& options);
 
 // The level of a recorded game: --challenge in any letter case, BEGINNER when absent.
@@ -49,9 +52,9 @@ inline constexpr int MAXIMUM_TEST_HEIGHT = 12288;
 // from 1 to MAXIMUM_TEST_HEIGHT.
 int Test_Height(const std::string& value);
 
-// One line naming the seven options, shown on the terminal when the command line is refused.
+// One line naming the eight options, shown on the terminal when the command line is refused.
 inline constexpr const char* OPTIONS_SUMMARY =
-    "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
-    "--test-height HEIGHT";
+    "Options: --safe, --no-sound, --playback FILE, --watch FILE, --record FILE, --challenge LEVEL, "
+    "--is-testing, --test-height HEIGHT";
 
 }  // namespace tolvane

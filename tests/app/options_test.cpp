@@ -55,6 +55,10 @@ TEST(OptionsTest, ReadsOptionLists) {
              o.is_testing = true;
          })},
         {"double dash as a value", {"--playback", "--"}, With([](Options& o) { o.playback = "--"; })},
+        {"a recording to watch", {"--w", "a.rec", "--safe"}, With([](Options& o) {
+             o.watch = "a.rec";
+             o.safe = true;
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,6 +85,9 @@ TEST(OptionsTest, RejectsBadOptionsWithOurOwnTexts) {
         {{"--safe=yes"}, "Option '--safe' takes no value"},
         {{"--no=1"}, "Option '--no-sound' takes no value"},
         {{"--is-testing="}, "Option '--is-testing' takes no value"},
+        {{"--watch"}, "Option '--watch' needs a value"},
+        {{"--watch=a", "--playback=b"}, "'--watch' goes with neither"},
+        {{"--record=b", "--watch", "a"}, "'--watch' goes with neither"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -105,6 +112,7 @@ TEST(OptionsTest, PlayModeFromFileOptions) {
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--playback=a"})), PlayMode::PLAYBACK);
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--record=b"})), PlayMode::RECORD);
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--playback=a", "--record=b"})), PlayMode::PLAYTHRU);
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({"--watch=a"})), PlayMode::PLAYBACK);
     // A challenge alone does not start a one-game run.
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--challenge=expert"})), PlayMode::OFF);
 }

@@ -46,8 +46,8 @@ TEST_F(ProgramTest, UnknownOptionEndsThroughTheCrashLog) {
     EXPECT_EQ(terminal[0], "Tolvane ended with an error; the details are in " + Crash_Log().string());
     EXPECT_TRUE(terminal[1].starts_with("Unknown option '--nonsense'")) << terminal[1];
     EXPECT_EQ(terminal[2],
-              "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
-              "--test-height HEIGHT");
+              "Options: --safe, --no-sound, --playback FILE, --watch FILE, --record FILE, --challenge LEVEL, "
+              "--is-testing, --test-height HEIGHT");
     EXPECT_TRUE(Temporary_Files().empty());
 }
 

@@ -122,13 +122,15 @@ TEST_F(WatchTest, KeptRecordingPausesSpeedsUpSeeksBothWaysAndReachesItsEnd) {
 }
 
 TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
-    // An action in the second half moved off the map: the game plays up to it and stops there.
+    // The middle one of the actions that name squares moved off the map: the game plays up
+    // to it and stops there.
     auto packets = testing_support::Read_Packets(FIXTURE.string());
-    std::size_t damaged_at = packets.size();
-    for (std::size_t i = packets.size() / 2; i < packets.size() && damaged_at == packets.size(); ++i) {
-        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) damaged_at = i;
+    std::vector<std::size_t> actions;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) actions.push_back(i);
     }
-    ASSERT_LT(damaged_at, packets.size());
+    ASSERT_FALSE(actions.empty());
+    const std::size_t damaged_at = actions[actions.size() / 2];
     packets[damaged_at].payload[0] = 200;
     const fs::path damaged = home / "damaged.rec";
     testing_support::Write_Raw(damaged.string(), testing_support::Packet_Bytes(packets));

@@ -24,6 +24,13 @@ std::string Kept(const std::string& name) {
     return std::string(TOLVANE_SOURCE_DIR) + "/tests/data/recordings/" + name;
 }
 
+// The game's state as a snapshot, without the line on where and when its data was made
+// (a time stamp to the second, which two replays of one recording need not share).
+std::vector<std::uint8_t> State_Of(Game_Data& g) {
+    g.sysinfo.clear();
+    return Encode_Snapshot(g);
+}
+
 // A straight playback from the start: the snapshot after each frame in `frames` (the frame
 // that meets the end of the recording included), and how many frames it ran.
 struct Straight_Run {
@@ -39,7 +46,7 @@ Straight_Run Play_Straight(const std::string& file, const std::vector<long>& fra
     Driver driver(options);
     auto keep = [&] {
         for (long f : frames) {
-            if (f == run.frames) run.snapshots[f] = Encode_Snapshot(driver.Game());
+            if (f == run.frames) run.snapshots[f] = State_Of(driver.Game());
         }
     };
     keep();
@@ -55,6 +62,16 @@ Straight_Run Play_Straight(const std::string& file, const std::vector<long>& fra
     return run;
 }
 
+// Equal snapshots, or where they first differ.
+::testing::AssertionResult Same_Snapshot(const std::vector<std::uint8_t>& got,
+                                         const std::vector<std::uint8_t>& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    return ::testing::AssertionFailure()
+           << "snapshots of " << got.size() << " and " << want.size() << " bytes first differ at byte " << at;
+}
+
 // Goes on `count` frames after a seek, stopping quietly where the recording ends.
 void Go_On(Driver& driver, long count) {
     try {
@@ -68,9 +85,9 @@ class Seek_Test : public ::testing::TestWithParam<std::string> {};
 TEST_P(Seek_Test, LandsOnTheStraightPlaybacksStateAndGoesOnFromThere) {
     const std::string file = Kept(GetParam());
     const long last = Recording_Frames(file);
-    ASSERT_GT(last, 400);
-    const long go_on = 200;
+    ASSERT_GT(last, 100);
     const long middle = last / 2;
+    const long go_on = (last - middle) / 2;
     const Straight_Run straight = Play_Straight(file, {0, 1, middle, middle + go_on, last});
     ASSERT_EQ(straight.frames, last);
 
@@ -95,20 +112,20 @@ TEST_P(Seek_Test, LandsOnTheStraightPlaybacksStateAndGoesOnFromThere) {
         for (long target : c.seeks) seek = Seek_Recording(file, target);
         EXPECT_EQ(seek.frame, c.lands_on);
         EXPECT_EQ(seek.at_end, c.at_end);
-        EXPECT_TRUE(Encode_Snapshot(seek.driver->Game()) == straight.snapshots.at(c.lands_on));
+        EXPECT_TRUE(Same_Snapshot(State_Of(seek.driver->Game()), straight.snapshots.at(c.lands_on)));
     }
 
     // The seek's random source reads on from the right place: the game that goes on from a
     // seek to the middle matches the straight playback further on.
     Recording_Seek seek = Seek_Recording(file, middle);
     Go_On(*seek.driver, go_on);
-    EXPECT_TRUE(Encode_Snapshot(seek.driver->Game()) == straight.snapshots.at(middle + go_on));
+    EXPECT_TRUE(Same_Snapshot(State_Of(seek.driver->Game()), straight.snapshots.at(middle + go_on)));
 
     // And a handed-over game goes on the same way.
     seek = Seek_Recording(file, middle);
     Driver::Handover handed = seek.driver->Release();
     seek.driver.reset();
-    EXPECT_TRUE(Encode_Snapshot(*handed.game) == straight.snapshots.at(middle));
+    EXPECT_TRUE(Same_Snapshot(State_Of(*handed.game), straight.snapshots.at(middle)));
 }
 
 // A recording that goes on to its clean end, one whose game was lost, one made in the window.
@@ -120,17 +137,15 @@ INSTANTIATE_TEST_SUITE_P(Kept_Recordings, Seek_Test,
                          });
 
 TEST(Seek, DamagedRecordingPlaysUpToItsDamageAndSeeksThereFail) {
-    // An action in the second half moved to a square outside the map: the damage shows only
-    // when its frame is played.
+    // The middle one of the actions that name squares moved to a square outside the map: the
+    // damage shows only when its frame is played.
     auto packets = Read_Packets(Kept("window_beginner.rec"));
-    std::size_t damaged_at = packets.size();
-    for (std::size_t i = packets.size() / 2; i < packets.size(); ++i) {
-        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) {
-            damaged_at = i;
-            break;
-        }
+    std::vector<std::size_t> actions;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) actions.push_back(i);
     }
-    ASSERT_LT(damaged_at, packets.size());
+    ASSERT_FALSE(actions.empty());
+    const std::size_t damaged_at = actions[actions.size() / 2];
     packets[damaged_at].payload[0] = 200;
     const std::string file = Scratch_File("seek-damaged.rec");
     Write_Raw(file, Packet_Bytes(packets));

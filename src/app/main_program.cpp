@@ -190,7 +190,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     if (options.test_height) {
         cfg.height = Test_Height(*options.test_height);
         cfg.width = static_cast<int>(cfg.height * EXPECTED_ASPECT_RATIO);
-        config::Save();
+        if (!watch) config::Save();
         resizable = false;
     }
 

@@ -313,11 +313,20 @@ void Game::Frame_Steps() {
         current_menu->Draw(screen, std::nullopt);
         frame.alarm.Set(0.0);
     }
-    Draw_Mail(game_screen_surf);
-    if (watching) Draw_Watch_Strip();
+    // While the viewer's strip is up, the messages stand on it rather than under it.
+    const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
+    SurfaceType mail_surf = game_screen_surf;
+    if (strip) {
+        const int side = game_screen_surf.height();
+        const int strip_height = Strip_Area(side, static_cast<int>(strip->status.size())).height;
+        mail_surf =
+            game_screen_surf.Sub_Surface({0, 0, game_screen_surf.width(), std::max(side - strip_height, 0)});
+    }
+    Draw_Mail(mail_surf);
+    if (strip) watching->strip.Draw(game_screen_surf, *strip);
     event.Update_Window();
-    if (watching) watching->strip.Undraw(game_screen_surf);
-    Undraw_Mail(game_screen_surf);
+    if (strip) watching->strip.Undraw(game_screen_surf);
+    Undraw_Mail(mail_surf);
 
     g->Season_Frame(paused);
     g->Run_Timers(frame);
@@ -668,12 +677,12 @@ const std::optional<std::string>& Game::Watch_Error() const {
     return watching ? watching->error : none;
 }
 
-void Game::Draw_Watch_Strip() {
+std::optional<Watch_View> Game::Watch_Strip_View() {
     Watching& w = *watching;
     const bool always = w.pace.paused || w.at_end || w.error;
     if (!always && SDL_GetTicks() > w.strip_until) {
         w.strip.Hide();
-        return;
+        return std::nullopt;
     }
     Watch_View view;
     view.day = static_cast<int>(g->game_time.Get_Day());
@@ -694,7 +703,7 @@ void Game::Draw_Watch_Strip() {
     } else if (w.at_end) {
         view.status.push_back("End of recording");
     }
-    w.strip.Draw(game_screen_surf, view);
+    return view;
 }
 
 }  // namespace tolvane

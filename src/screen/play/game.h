@@ -90,7 +90,8 @@ class Game : public Special_Action_Target {
     void Reach_End();
     void Stop_On_Error(const std::string& text);
     void Adopt(Recording_Seek& seek);
-    void Draw_Watch_Strip();
+    // What the viewer's strip shows now, or none while it is hidden.
+    std::optional<Watch_View> Watch_Strip_View();
     void Handle_Event(const Event& e);
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.

@@ -339,6 +339,7 @@ void Game::Frame_Steps() {
         }
     }
 
+    const Game_Data* before_input = g.get();
     Event e = idle ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
         Handle_Event(e);
@@ -347,7 +348,9 @@ void Game::Frame_Steps() {
     // A menu that opened during this frame's input may already have its command: handle it
     // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
-    g->Sample_History(frame, paused);
+    // A seek during the input brought a game whose frame is complete: the rest of this frame
+    // belongs to the game it replaced.
+    if (g.get() == before_input) g->Sample_History(frame, paused);
 
     if (playback_mode == PlayMode::PLAYBACK && !watching) {
         if (++resize_counter >= resize_period) {

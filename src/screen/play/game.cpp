@@ -350,7 +350,7 @@ void Game::Frame_Steps() {
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
     // A seek during the input brought a game whose frame is complete: the rest of this frame
     // belongs to the game it replaced.
-    if (g.get() == before_input) g->Sample_History(frame, paused);
+    if (!watching || g.get() == before_input) g->Sample_History(frame, paused);
 
     if (playback_mode == PlayMode::PLAYBACK && !watching) {
         if (++resize_counter >= resize_period) {

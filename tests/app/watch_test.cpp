@@ -12,6 +12,7 @@
 
 #include "app/program_support.h"
 #include "core/game/recording_tools.h"
+#include "play/watch_strip.h"
 
 namespace tolvane {
 namespace {
@@ -101,6 +102,15 @@ TEST_F(WatchTest, KeptRecordingPausesSpeedsUpSeeksBothWaysAndReachesItsEnd) {
     EXPECT_EQ(Press(pid, window, "Left").frame, std::min(from + 350, last) - 350);
     EXPECT_EQ(Press(pid, window, "Home").frame, 0);
     EXPECT_EQ(Press(pid, window, "Left").frame, 0);
+
+    // A click on the bar of the paused viewer's strip seeks in proportion (the window is
+    // 1024 x 768, so the map is 768 pixels square).
+    const RectType bar = Strip_Bar(Strip_Area(768, 0));
+    const int x = bar.left + bar.width * 3 / 4;
+    const std::size_t before = Reports(Output(pid)).size();
+    Click(window, {x, bar.top + bar.height / 2});
+    ASSERT_TRUE(Wait_Until([&] { return Reports(Output(pid)).size() > before; })) << Output(pid);
+    EXPECT_EQ(Reports(Output(pid))[before].frame, Bar_Frame_At(bar, x, last));
 
     // End goes to the last frame and says so.
     EXPECT_EQ(Press(pid, window, "End").frame, last);

@@ -562,6 +562,7 @@ void Game::Handle_Watch_Event(const Event& e) {
             const std::optional<RectType> strip = w.strip.Shown_Area();
             if (e.button == 1 && strip && strip->Contains(e.pos)) {
                 Seek(Bar_Frame_At(Strip_Bar(*strip), e.pos.x, w.last_frame));
+                Report_Watch();
             } else if (e.button == 1 && in_menu) {
                 current_menu->Mouse_Down(e.pos);
             }
@@ -609,7 +610,12 @@ void Game::Watch_Command_Do(Watch_Command command) {
         case Watch_Command::NONE:
             break;
     }
+    Report_Watch();
+}
+
+void Game::Report_Watch() {
     // Every message the game shows goes to its output; so does where the viewer stands.
+    const Watching& w = *watching;
     std::cout << "Watching: frame " << w.frame << " of " << w.last_frame << ", day " << g->game_time.Get_Day()
               << ", " << w.pace.Label() << std::endl;
 }

@@ -87,6 +87,8 @@ class Game : public Special_Action_Target {
     // The viewer's share of the input: its keys and the strip; the rest goes to the end menu.
     void Handle_Watch_Event(const Event& e);
     void Watch_Command_Do(Watch_Command command);
+    // Prints where the viewer stands after the player moved it.
+    void Report_Watch();
     void Reach_End();
     void Stop_On_Error(const std::string& text);
     void Adopt(Recording_Seek& seek);

@@ -121,7 +121,7 @@ TEST_P(Seek_Test, LandsOnTheStraightPlaybacksStateAndGoesOnFromThere) {
     Go_On(*seek.driver, go_on);
     EXPECT_TRUE(Same_Snapshot(State_Of(seek.driver->Game()), straight.snapshots.at(middle + go_on)));
 
-    // And a handed-over game goes on the same way.
+    // The game handed over to another frame loop is the one the seek reached.
     seek = Seek_Recording(file, middle);
     Driver::Handover handed = seek.driver->Release();
     seek.driver.reset();

@@ -192,6 +192,17 @@ int Installed_Main(int argc, char** argv) {
         if (original_stderr >= 0) ::close(original_stderr);
         return 0;
     }
+    // A failure the window already showed (a damaged recording being watched) is no crash:
+    // the terminal hears of it, the crash log does not.
+    if (const std::optional<std::string>& shown = Shown_Failure()) {
+        if (original_stderr >= 0) {
+            const std::string note = "Playback error: " + *shown + "\n";
+            Write_All(original_stderr, note.data(), note.size());
+            ::close(original_stderr);
+        }
+        if (capture_fd >= 0) ::close(capture_fd);
+        return return_code;
+    }
 
     std::cout.flush();
     std::printf("return code: %d\n", return_code);

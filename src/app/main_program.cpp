@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "canvas/sound.h"
 #include "play/game.h"
 #include "play/season_draw.h"
+#include "play/watch_strip.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
 #include "tutorial/tutor.h"
@@ -32,6 +34,7 @@ namespace tolvane {
 namespace {
 
 std::string_view current_step = "starting";
+std::optional<std::string> shown_failure;
 
 void Step(std::string_view what) { current_step = what; }
 
@@ -83,7 +86,36 @@ void Initialise_Media_Library() {
     config::Set_Media_Library_Version("SDL " + Version_Text(linked));
 }
 
+// A watched recording that cannot even be set up: its error stays in the window, on the
+// control strip, until the player closes it.
+void Show_Watch_Failure(Events& event, const std::string& text) {
+    std::cout << "Playback error: " << text << std::endl;
+    Watch_View view;
+    view.error = true;
+    view.status.push_back("Playback error:");
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (end > at) view.status.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    view.season = "No";
+    view.pace = "Stopped";
+    Watch_Strip strip;
+    for (;;) {
+        SurfaceType screen = event.resurface();
+        screen.Fill(Colour{0, 0, 0});
+        SurfaceType map = screen.Sub_Surface({0, 0, screen.height(), screen.height()});
+        strip.Draw(map, view);
+        event.Update_Window();
+        Event e = event.wait();
+        while (e.type != Event_Kind::EMPTY && e.type != Event_Kind::QUIT) e = event.poll();
+        if (e.type == Event_Kind::QUIT) return;
+    }
+}
+
 }  // namespace
+
+const std::optional<std::string>& Shown_Failure() { return shown_failure; }
 
 std::string_view Current_Step() { return current_step; }
 
@@ -119,6 +151,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     Step("setting the data directory");
     Set_DATA_DIR(data_dir);
 
+    shown_failure.reset();
     Step("reading the command line");
     Options options = Parse_Options(args);
     // The installed program answers these before Main; a driver that calls Main directly
@@ -127,6 +160,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
         std::cout << (options.help ? Help_Text() : Version_Text()) << std::flush;
         return 0;
     }
+    const bool watch = options.watch.has_value();
 
     Step("loading the settings");
     config::Initialise(options.safe);
@@ -162,7 +196,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     if (options.test_height) {
         cfg.height = Test_Height(*options.test_height);
         cfg.width = static_cast<int>(cfg.height * EXPECTED_ASPECT_RATIO);
-        config::Save();
+        if (!watch) config::Save();
         resizable = false;
     }
 
@@ -195,9 +229,25 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
         Step("running the one game");
         return_code = 1;
         try {
-            Game game(event, clock, std::nullopt, level, mode, options.playback.value_or(""),
-                      options.record.value_or(""));
-            game.Main_Loop();
+            if (watch) {
+                Step("watching a recording");
+                std::optional<Game> game;
+                try {
+                    game.emplace(event, clock, std::nullopt, level, mode, *options.watch, "", true);
+                } catch (const PlaybackError& e) {
+                    shown_failure = e.what();
+                    Show_Watch_Failure(event, e.what());
+                }
+                if (game) {
+                    game->Main_Loop();
+                    shown_failure = game->Watch_Error();
+                    if (!shown_failure) return_code = 0;
+                }
+            } else {
+                Game game(event, clock, std::nullopt, level, mode, options.playback.value_or(""),
+                          options.record.value_or(""));
+                game.Main_Loop();
+            }
         } catch (const PlaybackEOF&) {
             std::cout << "End of playback" << std::endl;
             return_code = 0;
@@ -207,8 +257,11 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
         Main_Menu_Loop(std::string(TITLE), clock, event);
     }
 
-    Step("saving the settings");
-    config::Save();
+    // Watching leaves the player's settings as they were, window size included.
+    if (!watch) {
+        Step("saving the settings");
+        config::Save();
+    }
 
     Step("shutting down");
     if (event.is_testing) return return_code;

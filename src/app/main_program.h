@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,16 @@ namespace tolvane {
 
 // Runs the program with the data files in `data_dir`, the command-line arguments `args`
 // (without the program's name) and the event source `event`; returns the return code:
-// 0 for a normal end of the main menu, a playback that reached the end of its recording, or
-// --help and --version (which print their text after the banner and open nothing), 1 for any
-// other end of a one-game run. Errors escape to the caller.
+// 0 for a normal end of the main menu, a playback that reached the end of its recording, a
+// watched recording that was not damaged, or --help and --version (which print their text
+// after the banner and open nothing); 1 for any other end of a one-game run.
+// Watching writes no settings. Errors escape to the caller.
 int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& args, Events& event);
+
+// The failure of the last Main that the window already showed the player (a damaged
+// recording being watched): such a run ends with its return code but leaves no crash log
+// entry. None otherwise.
+const std::optional<std::string>& Shown_Failure();
 
 // What Main was doing when it was last asked: names the operation in the crash log when an
 // error escapes.

@@ -25,6 +25,8 @@ const Option_Row OPTION_TABLE[] = {
     {"no-sound", nullptr, "play without sound", [](Options& o, const std::string&) { o.no_sound = true; }},
     {"playback", "FILE", "play back the game recorded in FILE, then end",
      [](Options& o, const std::string& v) { o.playback = v; }},
+    {"watch", "FILE", "watch the game recorded in FILE at its own pace",
+     [](Options& o, const std::string& v) { o.watch = v; }},
     {"record", "FILE", "record one game into FILE, then end",
      [](Options& o, const std::string& v) { o.record = v; }},
     {"challenge", "LEVEL", "the level of a recorded game (see LEVEL below)",
@@ -125,10 +127,14 @@ Options Parse_Options(const std::vector<std::string>& args) {
         OPTION_TABLE[row].store(options, optarg ? optarg : "");
     }
     optind = 0;
+    if (options.watch && (options.playback || options.record)) {
+        throw OptionError("Option '--watch' goes with neither '--playback' nor '--record'");
+    }
     return options;
 }
 
 PlayMode Play_Mode_Of(const Options& options) {
+    if (options.watch) return PlayMode::PLAYBACK;
     if (options.playback && options.record) return PlayMode::PLAYTHRU;
     if (options.playback) return PlayMode::PLAYBACK;
     if (options.record) return PlayMode::RECORD;

@@ -24,6 +24,8 @@ struct Options {
     bool no_sound = false;
     bool is_testing = false;
     std::optional<std::string> playback;
+    // A recording to watch at the game's pace, with pause, speeds and seeking.
+    std::optional<std::string> watch;
     std::optional<std::string> record;
     std::optional<std::string> challenge;
     std::optional<std::string> test_height;
@@ -47,10 +49,11 @@ std::span<const Option_Row> Option_Table();
 // Reads the options from `args` (the arguments without the program's name). A value comes
 // after "=" or as the next argument; a name may be any unique prefix; the last of repeated
 // options counts. Reading stops at the first argument not starting with "-", at a lone
-// "-", or after a lone "--"; the rest is ignored. Throws OptionError.
+// "-", or after a lone "--"; the rest is ignored. --watch goes with neither --playback nor
+// --record. Throws OptionError.
 Options Parse_Options(const std::vector<std::string>& args);
 
-// The play mode the two file options give.
+// The play mode the file options give: --watch plays back.
 PlayMode Play_Mode_Of(const Options& options);
 
 // The level of a recorded game: --challenge in any letter case, BEGINNER when absent.

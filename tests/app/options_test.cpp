@@ -64,6 +64,10 @@ TEST(OptionsTest, ReadsOptionLists) {
              o.safe = o.version = o.help = true;
          })},
         {"version by its shortest prefix", {"--v"}, With([](Options& o) { o.version = true; })},
+        {"a recording to watch", {"--wa", "a.rec", "--safe"}, With([](Options& o) {
+             o.watch = "a.rec";
+             o.safe = true;
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +97,9 @@ TEST(OptionsTest, RejectsBadOptionsWithOurOwnTexts) {
         {{"--help=all"}, "Option '--help' takes no value"},
         {{"-h"}, "two dashes"},
         {{"--helpme"}, "Unknown option '--helpme'. The options are --safe, --no-sound, --playback"},
+        {{"--watch"}, "Option '--watch' needs a value"},
+        {{"--watch=a", "--playback=b"}, "'--watch' goes with neither"},
+        {{"--record=b", "--watch", "a"}, "'--watch' goes with neither"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -117,6 +124,7 @@ TEST(OptionsTest, PlayModeFromFileOptions) {
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--playback=a"})), PlayMode::PLAYBACK);
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--record=b"})), PlayMode::RECORD);
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--playback=a", "--record=b"})), PlayMode::PLAYTHRU);
+    EXPECT_EQ(Play_Mode_Of(Parse_Options({"--watch=a"})), PlayMode::PLAYBACK);
     // A challenge alone does not start a one-game run.
     EXPECT_EQ(Play_Mode_Of(Parse_Options({"--challenge=expert"})), PlayMode::OFF);
 }

@@ -41,7 +41,9 @@ Driver::Driver(const Driver_Options& options, Frame_Hooks* hooks)
     if (level_ == MenuCommand::TUTORIAL) tutor::On();
 }
 
-Driver::~Driver() { tutor::Off(); }
+Driver::~Driver() {
+    if (!released_) tutor::Off();
+}
 
 void Driver::Frame() {
     const bool menu_is_open = menu_open || !g_->game_running;
@@ -94,6 +96,12 @@ void Driver::Special_Action(std::string_view name) {
     } else {
         throw PlaybackError("Unknown special action: " + std::string(name));
     }
+}
+
+Driver::Handover Driver::Release() {
+    released_ = true;
+    actions_.reset();
+    return {std::move(demo_), std::move(g_), frame_};
 }
 
 void Driver::Finish_Recording() {

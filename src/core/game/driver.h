@@ -65,6 +65,17 @@ class Driver : public Special_Action_Target {
     // Finishes a recording being written (it is finished anyway when the driver goes).
     void Finish_Recording();
 
+    // What a frame loop needs to go on with the game where the driver left it: the random
+    // source (with its recording read up to here), the data and the frame state.
+    struct Handover {
+        std::shared_ptr<Game_Random> demo;
+        std::unique_ptr<Game_Data> game;
+        Frame_State frame;
+    };
+    // Hands the game over; the driver is spent and may only be destroyed afterwards. The
+    // tutorial stays as it is (a tutorial game's lessons go on with the handed-over game).
+    Handover Release();
+
     Game_Data& Game() { return *g_; }
     const Game_Data& Game() const { return *g_; }
     Game_Random& Demo() { return *demo_; }
@@ -91,6 +102,7 @@ class Driver : public Special_Action_Target {
     Frame_State frame_;
     Script script_;
     long frames_run_ = 0;
+    bool released_ = false;
 };
 
 }  // namespace tolvane

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "canvas/resource.h"
 #include "canvas/stats.h"
 #include "game/save_game.h"
+#include "game/seek.h"
 #include "play/review.h"
 #include "play/save_menu.h"
 #include "play/tutor_draw.h"
@@ -162,7 +164,8 @@ SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side
 }
 
 Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore,
-           std::optional<MenuCommand> challenge, PlayMode mode, std::string playback, std::string record)
+           std::optional<MenuCommand> challenge, PlayMode mode, std::string playback, std::string record,
+           bool watch)
     : event(ev),
       clock(frame_clock),
       demo(std::make_shared<Game_Random>()),
@@ -191,6 +194,14 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
     back_picture = Load_Image(Images::back);
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     Recreate_UI();
+
+    if (watch && mode == PlayMode::PLAYBACK) {
+        watching.emplace();
+        // A damaged recording plays up to its damage, where the watched game stops too.
+        bool damaged = false;
+        watching->last_frame = Recording_Frames(playback_file, &damaged);
+        watching->strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
+    }
 }
 
 Game::~Game() = default;
@@ -263,10 +274,37 @@ bool Game::Main_Loop() {
 }
 
 void Game::Frame() {
+    if (!watching) {
+        Frame_Steps();
+        return;
+    }
+    // A watched recording meets its end or its damage inside a frame's steps, as the straight
+    // playback does; the viewer stops there and the window stays.
+    try {
+        Frame_Steps();
+    } catch (const PlaybackEOF&) {
+        Reach_End();
+    } catch (const PlaybackError& e) {
+        Stop_On_Error(e.what());
+    }
+}
+
+void Game::Frame_Steps() {
     menu_open = Menu_Shown();
     paused = menu_open || !has_input_focus;
+    // The viewer's pause waits for input like an open menu; half speed's held frames do not.
+    bool idle = paused;
+    if (watching) {
+        const bool stopped = watching->pace.paused || watching->error.has_value();
+        const bool held = watching->pace.Holds(clock.Frames());
+        idle = idle || stopped;
+        paused = idle || held;
+        if (!paused) ++watching->frame;
+    }
 
-    if (Is_Playback(playback_mode)) {
+    if (watching) {
+        clock.Tick(watching->pace.Frame_Rate());
+    } else if (Is_Playback(playback_mode)) {
         clock.Tick(0);
     } else {
         clock.Tick(ui->Is_Fast_Forward() ? FRAME_RATE * 10 : FRAME_RATE);
@@ -283,18 +321,34 @@ void Game::Frame() {
         current_menu->Draw(screen, std::nullopt);
         frame.alarm.Set(0.0);
     }
-    Draw_Mail(game_screen_surf);
+    // While the viewer's strip is up, the messages stand on it rather than under it.
+    const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
+    SurfaceType mail_surf = game_screen_surf;
+    if (strip) {
+        const int side = game_screen_surf.height();
+        const int strip_height = Strip_Area(side, static_cast<int>(strip->status.size())).height;
+        mail_surf =
+            game_screen_surf.Sub_Surface({0, 0, game_screen_surf.width(), std::max(side - strip_height, 0)});
+    }
+    Draw_Mail(mail_surf);
+    if (strip) watching->strip.Draw(game_screen_surf, *strip);
     event.Update_Window();
-    Undraw_Mail(game_screen_surf);
+    if (strip) watching->strip.Undraw(game_screen_surf);
+    Undraw_Mail(mail_surf);
 
     g->Season_Frame(paused);
     g->Run_Timers(frame);
     if (g->Check_End(frame, paused, *demo, *ui, *this)) {
         Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
         menu_kind = Menu_Kind::END;
+        if (watching) {
+            watching->at_end = true;
+            std::cout << "End of recording" << std::endl;
+        }
     }
 
-    Event e = paused ? event.wait() : event.poll();
+    const Game_Data* before_input = g.get();
+    Event e = idle ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
         Handle_Event(e);
         e = event.poll();
@@ -302,9 +356,11 @@ void Game::Frame() {
     // A menu that opened during this frame's input may already have its command: handle it
     // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
-    g->Sample_History(frame, paused);
+    // A seek during the input brought a game whose frame is complete: the rest of this frame
+    // belongs to the game it replaced.
+    if (!watching || g.get() == before_input) g->Sample_History(frame, paused);
 
-    if (playback_mode == PlayMode::PLAYBACK) {
+    if (playback_mode == PlayMode::PLAYBACK && !watching) {
         if (++resize_counter >= resize_period) {
             resize_counter = 0;
             resize_period += resize_period / 8;
@@ -313,7 +369,9 @@ void Game::Frame() {
     }
 }
 
-bool Game::Menu_Shown() const { return ui->Is_Menu_Open() || !g->game_running; }
+bool Game::Menu_Shown() const {
+    return ui->Is_Menu_Open() || !g->game_running || (watching && watching->at_end);
+}
 
 void Game::Draw_City_Panel() {
     global_stats_surf.Fill(frame.stats_back);
@@ -331,6 +389,10 @@ void Game::Handle_Event(const Event& e) {
             return;
         default:
             break;
+    }
+    if (watching) {
+        Handle_Watch_Event(e);
+        return;
     }
     if (Is_Playback(playback_mode)) return;
     // Where input goes follows the menu as it is now, not as it was when the frame began:
@@ -495,6 +557,172 @@ void Game::Special_Action(std::string_view name) {
     } else {
         throw PlaybackError("Unknown special action: " + std::string(name));
     }
+}
+
+void Game::Handle_Watch_Event(const Event& e) {
+    Watching& w = *watching;
+    const bool in_menu = Menu_Shown();
+    switch (e.type) {
+        case Event_Kind::MOUSE_MOTION:
+            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
+            if (in_menu) current_menu->Mouse_Move(e.pos);
+            break;
+        case Event_Kind::MOUSE_BUTTON_DOWN: {
+            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
+            const std::optional<RectType> strip = w.strip.Shown_Area();
+            if (e.button == 1 && strip && strip->Contains(e.pos)) {
+                Seek(Bar_Frame_At(Strip_Bar(*strip), e.pos.x, w.last_frame));
+                Report_Watch();
+            } else if (e.button == 1 && in_menu) {
+                current_menu->Mouse_Down(e.pos);
+            }
+            break;
+        }
+        case Event_Kind::KEY_DOWN: {
+            const Watch_Command command = Watch_Key(e.key);
+            if (command == Watch_Command::NONE) {
+                if (in_menu) current_menu->Key_Press(e.key);
+                break;
+            }
+            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
+            Watch_Command_Do(command);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Game::Watch_Command_Do(Watch_Command command) {
+    Watching& w = *watching;
+    switch (command) {
+        case Watch_Command::PAUSE:
+            w.pace.paused = !w.pace.paused;
+            break;
+        case Watch_Command::FASTER:
+            w.pace.Faster();
+            break;
+        case Watch_Command::SLOWER:
+            w.pace.Slower();
+            break;
+        case Watch_Command::FORWARD:
+            Seek(Frame_After_Days(w.frame, WATCH_JUMP_DAYS, w.last_frame));
+            break;
+        case Watch_Command::BACK:
+            Seek(Frame_After_Days(w.frame, -WATCH_JUMP_DAYS, w.last_frame));
+            break;
+        case Watch_Command::START:
+            Seek(0);
+            break;
+        case Watch_Command::END:
+            Seek(w.last_frame);
+            break;
+        case Watch_Command::NONE:
+            break;
+    }
+    Report_Watch();
+}
+
+void Game::Report_Watch() {
+    // Every message the game shows goes to its output; so does where the viewer stands.
+    const Watching& w = *watching;
+    std::cout << "Watching: frame " << w.frame << " of " << w.last_frame << ", day " << g->game_time.Get_Day()
+              << ", " << w.pace.Label() << std::endl;
+}
+
+void Game::Seek(long target_frame) {
+    if (!watching) return;
+    Watching& w = *watching;
+    target_frame = std::clamp(target_frame, 0L, w.last_frame);
+    if (target_frame == w.frame && !w.error) return;
+    frame.alarm.Set(0.0);
+    try {
+        Recording_Seek seek = Seek_Recording(playback_file, target_frame);
+        Adopt(seek);
+    } catch (const PlaybackError& e) {
+        Stop_On_Error(e.what());
+    }
+}
+
+void Game::Adopt(Recording_Seek& seek) {
+    Driver::Handover handover = seek.driver->Release();
+    seek.driver.reset();
+    // The old data outlives the view that points into it.
+    std::unique_ptr<Game_Data> old = std::move(g);
+    demo = std::move(handover.demo);
+    g = std::move(handover.game);
+    Persisting_Sound alarm = frame.alarm;
+    frame = handover.frame;
+    frame.hooks = &Hooks();
+    frame.alarm = alarm;
+    ui = std::make_unique<User_Interface>(*g->net, *demo);
+    old.reset();
+
+    Watching& w = *watching;
+    w.frame = seek.frame;
+    w.at_end = seek.at_end;
+    w.error.reset();
+    Initialise_Mail();
+    Set_Mail_Day(g->game_time.Get_Day());
+    if (w.at_end) {
+        current_menu = std::make_unique<Menu>(End_Menu_Items());
+        menu_kind = Menu_Kind::END;
+        std::cout << "End of recording" << std::endl;
+    } else {
+        current_menu =
+            std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
+        menu_kind = Menu_Kind::IN_GAME;
+    }
+    Recreate_UI();
+}
+
+void Game::Reach_End() {
+    Watching& w = *watching;
+    w.at_end = true;
+    w.last_frame = std::max(w.last_frame, w.frame);
+    Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
+    menu_kind = Menu_Kind::END;
+    std::cout << "End of recording" << std::endl;
+}
+
+void Game::Stop_On_Error(const std::string& text) {
+    watching->error = text;
+    std::cout << "Playback error: " << text << std::endl;
+    frame.alarm.Set(0.0);
+}
+
+const std::optional<std::string>& Game::Watch_Error() const {
+    static const std::optional<std::string> none;
+    return watching ? watching->error : none;
+}
+
+std::optional<Watch_View> Game::Watch_Strip_View() {
+    Watching& w = *watching;
+    const bool always = w.pace.paused || w.at_end || w.error;
+    if (!always && SDL_GetTicks() > w.strip_until) {
+        w.strip.Hide();
+        return std::nullopt;
+    }
+    Watch_View view;
+    view.day = static_cast<int>(g->game_time.Get_Day());
+    view.last_day = static_cast<int>(w.last_frame / FRAME_RATE);
+    view.season = g->season_fx->name;
+    view.pace = w.pace.Label();
+    view.frame = w.frame;
+    view.last_frame = w.last_frame;
+    if (w.error) {
+        view.error = true;
+        view.status.push_back("Playback error:");
+        std::string text = *w.error;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            if (end > at) view.status.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+    } else if (w.at_end) {
+        view.status.push_back("End of recording");
+    }
+    return view;
 }
 
 }  // namespace tolvane

@@ -2,6 +2,7 @@
 // with its input, menus, saving and restoring, until the player leaves the game.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "canvas/frame_clock.h"
 #include "canvas/surface.h"
 #include "game/game_data.h"
+#include "play/watch_strip.h"
 #include "random/game_random.h"
 
 namespace tolvane {
@@ -45,11 +47,15 @@ std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);
 // The end menu's entries.
 std::vector<MenuItem> End_Menu_Items();
 
+struct Recording_Seek;
+
 class Game : public Special_Action_Target {
   public:
+    // With `watch`, a PLAYBACK game is watched as a film: at the game's pace, with the
+    // viewer's keys and control strip, seeking, and the end menu at the end of the recording.
     Game(Events& event, Frame_Clock& clock, std::optional<MenuCommand> restore_pos,
          std::optional<MenuCommand> challenge, PlayMode playback_mode, std::string playback_file,
-         std::string record_file);
+         std::string record_file, bool watch = false);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -68,8 +74,28 @@ class Game : public Special_Action_Target {
     // The map's backdrop as the view draws it.
     const SurfaceType& Backdrop() const;
 
+    // A watched recording: jumps to `target_frame` (clamped to the recording), landing on
+    // exactly the state the straight playback reaches there.
+    void Seek(long target_frame);
+    // The frame a watched recording stands at, and its last frame.
+    long Watch_Frame() const { return watching ? watching->frame : 0; }
+    long Watch_Last_Frame() const { return watching ? watching->last_frame : 0; }
+    // The playback error that stopped a watched recording, or none.
+    const std::optional<std::string>& Watch_Error() const;
+
   private:
     void Frame();
+    void Frame_Steps();
+    // The viewer's share of the input: its keys and the strip; the rest goes to the end menu.
+    void Handle_Watch_Event(const Event& e);
+    void Watch_Command_Do(Watch_Command command);
+    // Prints where the viewer stands after the player moved it.
+    void Report_Watch();
+    void Reach_End();
+    void Stop_On_Error(const std::string& text);
+    void Adopt(Recording_Seek& seek);
+    // What the viewer's strip shows now, or none while it is hidden.
+    std::optional<Watch_View> Watch_Strip_View();
     void Handle_Event(const Event& e);
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
@@ -101,6 +127,20 @@ class Game : public Special_Action_Target {
     bool loop_running = true, quit = false, review = false, has_input_focus = true;
     bool paused = false, menu_open = false;
     int resize_counter = 0, resize_period = 0;
+
+    // The viewer of a watched recording.
+    struct Watching {
+        Watch_Pace pace;
+        Watch_Strip strip;
+        // Frames begun since the set-up, and the recording's last frame.
+        long frame = 0;
+        long last_frame = 0;
+        bool at_end = false;
+        std::optional<std::string> error;
+        // SDL ticks until which the strip stays up.
+        std::uint32_t strip_until = 0;
+    };
+    std::optional<Watching> watching;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,171 @@
+// Watching a kept recording in the real window: pause, speeds, jumps both ways, the end,
+// and a damaged recording that stops with its error in the window and no crash log entry.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program_support.h"
+#include "core/game/recording_tools.h"
+#include "play/watch_strip.h"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PROGRAM;
+using testing::Read_File;
+using testing::Spawn;
+using testing::Wait;
+using testing::WindowProgramTest;
+
+const fs::path FIXTURE = fs::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings/window_beginner.rec";
+
+// Where the viewer said it stood after a key.
+struct Report {
+    long frame = 0;
+    long last_frame = 0;
+    std::string pace;
+};
+
+class WatchTest : public WindowProgramTest {
+  protected:
+    pid_t Start_Watching(const fs::path& file) {
+        return Spawn({PROGRAM.string(), "--no-sound", "--watch", file.string()}, Env(), home / "terminal.txt",
+                     home.path());
+    }
+
+    static std::vector<Report> Reports(const std::string& output) {
+        static const std::regex line("Watching: frame (\\d+) of (\\d+), day \\d+, ([A-Za-z0-9 /]+)");
+        std::vector<Report> reports;
+        for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+            reports.push_back({std::stol((*it)[1]), std::stol((*it)[2]), (*it)[3]});
+        }
+        return reports;
+    }
+
+    // Presses `key` and gives the viewer's report of where it then stands.
+    Report Press(pid_t pid, const std::string& window, const std::string& key) {
+        const std::size_t before = Reports(Output(pid)).size();
+        Key(window, key);
+        std::optional<Report> report;
+        Wait_Until([&] {
+            const auto reports = Reports(Output(pid));
+            if (reports.size() > before) report = reports[before];
+            return report.has_value();
+        });
+        if (!report) ADD_FAILURE() << "no report after " << key << ": " << Output(pid);
+        return report.value_or(Report{});
+    }
+};
+
+TEST_F(WatchTest, KeptRecordingPausesSpeedsUpSeeksBothWaysAndReachesItsEnd) {
+    ASSERT_TRUE(fs::exists(FIXTURE)) << FIXTURE;
+    const pid_t pid = Start_Watching(FIXTURE);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+
+    // Paused, the day stands still: a second later the game is where it was.
+    const Report paused = Press(pid, window, "space");
+    EXPECT_EQ(paused.pace, "Paused");
+    const long last = paused.last_frame;
+    ASSERT_GT(last, 2 * 350) << "the fixture is too short to jump ten days both ways";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Report still = Press(pid, window, "bracketright");
+    EXPECT_EQ(still.frame, paused.frame);
+    EXPECT_EQ(still.pace, "Paused");
+
+    // The speed steps up to as fast as possible and down to half speed, and no further.
+    EXPECT_EQ(Press(pid, window, "space").pace, "Speed 2");
+    EXPECT_EQ(Press(pid, window, "plus").pace, "Speed 4");
+    EXPECT_EQ(Press(pid, window, "bracketright").pace, "Speed 10");
+    EXPECT_EQ(Press(pid, window, "KP_Add").pace, "Fastest");
+    EXPECT_EQ(Press(pid, window, "plus").pace, "Fastest");
+    for (const char* key : {"minus", "bracketleft", "KP_Subtract", "minus"}) Press(pid, window, key);
+    EXPECT_EQ(Press(pid, window, "minus").pace, "Speed 1/2");
+
+    // Jumps while paused land exactly ten days (350 frames) away, within the recording.
+    const Report here = Press(pid, window, "space");
+    ASSERT_EQ(here.pace, "Paused");
+    const long start = std::min(here.frame, last - 350);
+    if (here.frame != start) {
+        // Nearer the end than ten days: go back first.
+        ASSERT_EQ(Press(pid, window, "Left").frame, std::max(here.frame - 350, 0L));
+    }
+    const long from = Reports(Output(pid)).back().frame;
+    EXPECT_EQ(Press(pid, window, "Right").frame, std::min(from + 350, last));
+    EXPECT_EQ(Press(pid, window, "Left").frame, std::min(from + 350, last) - 350);
+    EXPECT_EQ(Press(pid, window, "Home").frame, 0);
+    EXPECT_EQ(Press(pid, window, "Left").frame, 0);
+
+    // A click on the bar of the paused viewer's strip seeks in proportion (the window is
+    // 1024 x 768, so the map is 768 pixels square).
+    const RectType bar = Strip_Bar(Strip_Area(768, 0));
+    const int x = bar.left + bar.width * 3 / 4;
+    const std::size_t before = Reports(Output(pid)).size();
+    Click(window, {x, bar.top + bar.height / 2});
+    ASSERT_TRUE(Wait_Until([&] { return Reports(Output(pid)).size() > before; })) << Output(pid);
+    EXPECT_EQ(Reports(Output(pid))[before].frame, Bar_Frame_At(bar, x, last));
+
+    // End goes to the last frame and says so.
+    EXPECT_EQ(Press(pid, window, "End").frame, last);
+    ASSERT_TRUE(Wait_For_Output(pid, "End of recording"));
+    EXPECT_EQ(Press(pid, window, "Right").frame, last);
+
+    // From the start again, as fast as possible: the jumps left the recording's read
+    // position right, so the whole game plays on to its end without a mismatch.
+    EXPECT_EQ(Press(pid, window, "Home").frame, 0);
+    for (int i = 0; i < 5; ++i) Press(pid, window, "plus");
+    EXPECT_EQ(Press(pid, window, "space").pace, "Fastest");
+    EXPECT_TRUE(Wait_For_Output(pid, "End of recording", std::chrono::seconds(300), 2)) << Output(pid);
+    EXPECT_EQ(Output(pid).find("Playback error"), std::string::npos) << Output(pid);
+
+    // Closing the window is the normal end of watching, and it wrote no settings.
+    EXPECT_EQ(Close(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+    EXPECT_FALSE(fs::exists(home / ".tolvane.cfg"));
+}
+
+TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
+    // The middle one of the actions that name squares moved off the map: the game plays up
+    // to it and stops there.
+    auto packets = testing_support::Read_Packets(FIXTURE.string());
+    std::vector<std::size_t> actions;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) actions.push_back(i);
+    }
+    ASSERT_FALSE(actions.empty());
+    const std::size_t damaged_at = actions[actions.size() / 2];
+    packets[damaged_at].payload[0] = 200;
+    const fs::path damaged = home / "damaged.rec";
+    testing_support::Write_Raw(damaged.string(), testing_support::Packet_Bytes(packets));
+
+    const pid_t pid = Start_Watching(damaged);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Key(window, "End");
+    ASSERT_TRUE(Wait_For_Output(pid, "Playback error")) << Output(pid);
+    // The window stays, with the error, until the player closes it.
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
+    EXPECT_EQ(Close(pid), 1);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+    EXPECT_NE(Terminal().find("Playback error"), std::string::npos) << Terminal();
+}
+
+TEST_F(WatchTest, UnreadableRecordingShowsItsErrorInTheWindow) {
+    const fs::path junk = home / "junk.rec";
+    testing::Write_File(junk, "this is no recording");
+    const pid_t pid = Start_Watching(junk);
+    ASSERT_FALSE(Find_Window(pid).empty());
+    ASSERT_TRUE(Wait_For_Output(pid, "Playback error")) << Output(pid);
+    EXPECT_EQ(Close(pid), 1);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -20,7 +20,18 @@ namespace {
 // the character codes it uses for one-letter options.
 constexpr int OPTION_CODE = 1000;
 
-enum Option_Index { SAFE, NO_SOUND, PLAYBACK, RECORD, CHALLENGE, IS_TESTING, TEST_HEIGHT, OPTION_COUNT };
+enum Option_Index {
+    SAFE,
+    NO_SOUND,
+    PLAYBACK,
+    RECORD,
+    CHALLENGE,
+    IS_TESTING,
+    TEST_HEIGHT,
+    FULLSCREEN,
+    WINDOWED,
+    OPTION_COUNT
+};
 
 const std::array<option, OPTION_COUNT + 1> LONG_OPTIONS = {{
     {"safe", no_argument, nullptr, OPTION_CODE + SAFE},
@@ -30,6 +41,8 @@ const std::array<option, OPTION_COUNT + 1> LONG_OPTIONS = {{
     {"challenge", required_argument, nullptr, OPTION_CODE + CHALLENGE},
     {"is-testing", no_argument, nullptr, OPTION_CODE + IS_TESTING},
     {"test-height", required_argument, nullptr, OPTION_CODE + TEST_HEIGHT},
+    {"fullscreen", no_argument, nullptr, OPTION_CODE + FULLSCREEN},
+    {"windowed", no_argument, nullptr, OPTION_CODE + WINDOWED},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -122,12 +135,21 @@ Options Parse_Options(const std::vector<std::string>& args) {
             case TEST_HEIGHT:
                 options.test_height = value;
                 break;
+            case FULLSCREEN:
+            case WINDOWED:
+                options.fullscreen = code - OPTION_CODE == FULLSCREEN;
+                break;
             default:
                 throw OptionError("Unreadable option '" + arg + "'");
         }
     }
     optind = 0;
     return options;
+}
+
+bool Start_Fullscreen(const Options& options, bool stored) {
+    if (options.fullscreen) return *options.fullscreen;
+    return !options.safe && stored;
 }
 
 PlayMode Play_Mode_Of(const Options& options) {

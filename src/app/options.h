@@ -1,4 +1,4 @@
-// The command line: seven long options, read with unique prefixes.
+// The command line: nine long options, read with unique prefixes.
 #pragma once
 
 #include <optional>
@@ -26,6 +26,8 @@ struct Options {
     std::optional<std::string> record;
     std::optional<std::string> challenge;
     std::optional<std::string> test_height;
+    // --fullscreen (true) or --windowed (false) for this run only; none keeps the stored choice.
+    std::optional<bool> fullscreen;
     bool operator==(const Options&) const = default;
 };
 
@@ -49,9 +51,13 @@ inline constexpr int MAXIMUM_TEST_HEIGHT = 12288;
 // from 1 to MAXIMUM_TEST_HEIGHT.
 int Test_Height(const std::string& value);
 
-// One line naming the seven options, shown on the terminal when the command line is refused.
+// Whether this run starts in fullscreen: --safe starts windowed, --fullscreen and --windowed
+// choose for this run, and otherwise the stored choice holds.
+bool Start_Fullscreen(const Options& options, bool stored);
+
+// One line naming the nine options, shown on the terminal when the command line is refused.
 inline constexpr const char* OPTIONS_SUMMARY =
     "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
-    "--test-height HEIGHT";
+    "--test-height HEIGHT, --fullscreen, --windowed";
 
 }  // namespace tolvane

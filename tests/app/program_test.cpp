@@ -47,7 +47,7 @@ TEST_F(ProgramTest, UnknownOptionEndsThroughTheCrashLog) {
     EXPECT_TRUE(terminal[1].starts_with("Unknown option '--nonsense'")) << terminal[1];
     EXPECT_EQ(terminal[2],
               "Options: --safe, --no-sound, --playback FILE, --record FILE, --challenge LEVEL, --is-testing, "
-              "--test-height HEIGHT");
+              "--test-height HEIGHT, --fullscreen, --windowed");
     EXPECT_TRUE(Temporary_Files().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "canvas/frame_clock.h"
 #include "canvas/surface.h"
 #include "game/game_data.h"
+#include "game/pause.h"
 #include "random/game_random.h"
 
 namespace tolvane {
@@ -40,6 +41,11 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
 // The map backdrop in orientation `rotation` (0 to 7), scaled to `side` pixels square.
 SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side);
 
+// The second line of the "Paused" notice for the reasons holding the game ("" for none).
+std::string_view Pause_Reason_Line(const Pause_Reasons& pauses);
+// Draws "Paused" and `reason` (when not empty) centred on the map; returns the area drawn.
+RectType Draw_Pause_Notice(SurfaceType& map, std::string_view reason);
+
 // The in-game menu's entries; a tutorial game has no save and restore rows.
 std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);
 // The end menu's entries.
@@ -65,6 +71,11 @@ class Game : public Special_Action_Target {
 
     Game_Data& Data() { return *g; }
     const Game_Layout& Layout() const { return layout; }
+    const Pause_Reasons& Pauses() const { return pauses; }
+    // Holds or releases the game for an overlay drawn over it (the key help).
+    void Set_Overlay_Pause(bool on) { pauses.Set(Pause_Reason::HELP, on); }
+    // Whether the game runs fast now: the panel's button held, Tab held or F toggled on.
+    bool Fast_Forward() const;
 
   private:
     void Frame();
@@ -74,6 +85,14 @@ class Game : public Special_Action_Target {
     bool Menu_Shown() const;
     void Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
+    // Drops fast forward back to normal speed, the panel's button released.
+    void Stop_Fast_Forward();
+    // The keys of pause and fast forward; true when the key was one of them.
+    bool Speed_Key(const Event& e);
+    // Saves an unfinished, unrecorded game as the autosave; a failure is posted as a message.
+    void Autosave_Game();
+    // Leaves the game: with `to_desktop` the program as well.
+    void Leave(bool to_desktop);
 
     Events& event;
     Frame_Clock& clock;
@@ -94,8 +113,14 @@ class Game : public Special_Action_Target {
     // What the current menu is, so that its command is handled the right way.
     enum class Menu_Kind { IN_GAME, END, SAVE, RESTORE } menu_kind = Menu_Kind::IN_GAME;
     Frame_State frame;
-    bool loop_running = true, quit = false, review = false, has_input_focus = true;
+    bool loop_running = true, quit = false, review = false;
+    Pause_Reasons pauses;
     bool paused = false, menu_open = false;
+    // Fast forward by key: F toggles it, Tab runs it while held.
+    bool fast_toggled = false, fast_held = false;
+    // Whether the autosave is this game's (continued from it, or written by it), so that
+    // the end of this game removes it.
+    bool owns_autosave = false;
     int resize_counter = 0, resize_period = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "canvas/draw.h"
 #include "canvas/grid.h"
@@ -32,7 +33,10 @@ std::vector<MenuItem> Control_Items() {
         {MenuCommand::DESTROY, "&Destroy", {SDLK_d, SDLK_BACKSPACE}},
         {MenuCommand::UPGRADE, "&Upgrade", {SDLK_u}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::FAST_FORWARD, "Fast Forward", {SDLK_F15}},
+        // F and Tab (fast forward) and Space and Pause reach the game itself, which keeps
+        // them apart from the building modes; F15 is the button's old key.
+        {MenuCommand::FAST_FORWARD, "&Fast Forward", {SDLK_F15}},
+        {MenuCommand::PAUSE, "Pause, Space", {}},
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::OPEN_MENU, "Menu", {SDLK_ESCAPE}},
     };
@@ -223,10 +227,20 @@ void User_Interface::Control_Mouse_Move(SurfacePosition spos) {
 
 void User_Interface::Control_Mouse_Down(SurfacePosition spos) {
     if (!control_menu) return;
+    const std::optional<MenuCommand> before = mode;
     control_menu->Mouse_Down(spos);
+    if (control_menu->Get_Command() == MenuCommand::PAUSE) {
+        // The Pause button is no mode: the mode chosen before it stays.
+        pause_pressed = true;
+        mode = before;
+        control_menu->Select(before);
+        return;
+    }
     mode = control_menu->Get_Command();
     if (actions.selection) Apply(actions.Panel_Press(mode));
 }
+
+bool User_Interface::Take_Pause_Press() { return std::exchange(pause_pressed, false); }
 
 void User_Interface::Key_Press(int key) {
     if (!control_menu) return;

@@ -45,6 +45,8 @@ class User_Interface : public Action_Player {
     void Control_Mouse_Move(SurfacePosition spos);
     void Control_Mouse_Down(SurfacePosition spos);
     void Key_Press(int key);
+    // Whether the panel's Pause button was pressed since the last call.
+    bool Take_Pause_Press();
     void Cancel_Fast_Forward();
     bool Is_Menu_Open() const { return mode == MenuCommand::OPEN_MENU; }
     bool Is_Fast_Forward() const { return mode == MenuCommand::FAST_FORWARD; }
@@ -75,6 +77,7 @@ class User_Interface : public Action_Player {
     std::size_t steam_effect_frame = 0;
 
   private:
+    bool pause_pressed = false;
     void Update_Reset();
     void Clear_Control_Selection();
     void Make_Control_Menu(int width);

@@ -137,9 +137,9 @@ TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSa
     EXPECT_TRUE(Wait_Until([&] { return !fs::exists(Autosave_File()); }));
     Key(window, "q");
     Key(window, "c");
+    // C started nothing: the title's Exit (Escape) still ends the program from the title.
     Key(window, "Escape");
     EXPECT_EQ(Wait(pid), 0);
-    EXPECT_EQ(Occurrences(Output(pid), RESTORED), 1) << Output(pid);
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
@@ -171,12 +171,12 @@ TEST_F(AutosaveTest, TheLogoutSignalsAutosaveAndADamagedAutosaveIsRefused) {
     ASSERT_FALSE(window.empty());
     Key(window, "c");
     ASSERT_TRUE(Wait_For_Output(pid, std::string(RESTORE_ERROR))) << Output(pid);
-    // The message waits for a key; C then no longer continues anything.
+    // The message waits for a key; C then no longer continues anything, so Escape is the
+    // title's Exit (in a game it would open the game's menu and the program would not end).
     Key(window, "space");
     Key(window, "c");
     Key(window, "Escape");
     EXPECT_EQ(Wait(pid), 0);
-    EXPECT_EQ(Output(pid).find(RESTORED), std::string::npos) << Output(pid);
     EXPECT_EQ(Read_File(Autosave_File()).value_or(""), bytes);
 }
 

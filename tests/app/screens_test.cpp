@@ -444,7 +444,9 @@ TEST_F(ScreensTest, F11AndAltEnterSwitchToFullscreenAndBackAndTheChoiceIsRemembe
         if (step.fullscreen) Save_Shot(window, std::string("fullscreen-") + step.key + ".png");
     }
     // A game started in fullscreen is laid out for the whole height: its menu is there.
-    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    Key(window, "n", CORNER);
+    Key(window, "b", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
     Key(window, "Escape", CORNER);
     {
         Letterbox_State state;

@@ -339,6 +339,16 @@ void Events::Update_Window() {
     if (window_) SDL_UpdateWindowSurface(window_.get());
 }
 
+void Events::Update_Window(const std::vector<RectType>& areas) {
+    if (!window_) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(areas.size());
+    for (const RectType& a : areas) {
+        rects.push_back({a.left + letterbox_.left_margin, a.top + letterbox_.top_margin, a.width, a.height});
+    }
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+}
+
 void Events::webbrowser_open(const std::string& url) {
     if (window_) SDL_MinimizeWindow(window_.get());
     // The desktop's opener is started directly, with the address as one argument: no shell.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/game_types.h"
 #include "base/primitives.h"
@@ -125,6 +126,8 @@ class Events {
     SurfaceType resurface();
     // Copies the window surface to the screen; call after drawing a frame.
     void Update_Window();
+    // Copies only these areas of the drawable area (as resurface gave it) to the screen.
+    void Update_Window(const std::vector<RectType>& areas);
 
     // Minimises the window, then opens `url` in the desktop's browser. Failures are ignored.
     void webbrowser_open(const std::string& url);

@@ -249,11 +249,17 @@ void Game::Recreate_UI() {
     if (current_menu) current_menu->Force_Full_Update();
 }
 
-void Game::Special_Refresh() { Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture); }
+void Game::Special_Refresh() {
+    Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture);
+    // The side panel's picture covers the City panel: it is drawn again, and all presented.
+    city_panel_hash = 0;
+    present_all = true;
+}
 
 void Game::Open_Menu(std::unique_ptr<Menu> menu) {
     current_menu = std::move(menu);
     current_menu->Force_Full_Update();
+    present_all = true;
     // The map is drawn afresh under it, or a wider menu it replaces would leave its edges.
     ui->Update_Game();
 }
@@ -303,10 +309,13 @@ void Game::Frame() {
     const Alarm_State alarms_before = Alarms_Of(*g);
     g->Advance_Clock(frame, paused, *demo);
     ui->Draw_Game(game_screen_surf, *g->season_fx, paused);
-    ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time));
-    ui->Draw_Controls(controls_surf);
+    // Only what was drawn anew is presented: the map view always, the panels when they
+    // changed. A menu or the tutorial's box may lie anywhere: then the whole window.
+    std::vector<RectType> changed{layout.game_screen_rect};
+    if (ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time))) changed.push_back(layout.stats_rect);
+    if (ui->Draw_Controls(controls_surf)) changed.push_back(layout.controls_rect);
     g->Check_Pressure(frame, paused);
-    Draw_City_Panel();
+    if (Draw_City_Panel()) changed.push_back(layout.global_stats_rect);
     tutor::Draw(screen);
     if (menu_open) {
         current_menu->Draw(screen, std::nullopt);
@@ -316,7 +325,13 @@ void Game::Frame() {
         ui->Update_Area(Draw_Pause_Notice(game_screen_surf, Pause_Reason_Line(pauses)));
     }
     Draw_Mail(game_screen_surf);
-    event.Update_Window();
+    if (present_all || menu_open || tutor::Active()) {
+        event.Update_Window();
+    } else {
+        event.Update_Window(changed);
+    }
+    // A menu closed in this frame's input leaves its last picture: the next frame presents all.
+    present_all = menu_open;
     Undraw_Mail(game_screen_surf);
 
     g->Season_Frame(paused);
@@ -407,9 +422,17 @@ void Game::Leave(bool to_desktop) {
 
 bool Game::Menu_Shown() const { return ui->Is_Menu_Open() || !g->game_running; }
 
-void Game::Draw_City_Panel() {
-    global_stats_surf.Fill(frame.stats_back);
-    Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g->net->hub, frame));
+bool Game::Draw_City_Panel() {
+    const std::vector<StatTuple> lines = City_Panel_Lines(*g->net->hub, frame);
+    const Colour back = frame.stats_back;
+    const std::size_t hash =
+        Stats_Hash(lines) ^
+        (static_cast<std::size_t>(back.r * 65536 + back.g * 256 + back.b) * 0x9e3779b97f4a7c15ULL);
+    if (hash == city_panel_hash) return false;
+    global_stats_surf.Fill(back);
+    Draw_Stats_Window(global_stats_surf, lines);
+    city_panel_hash = hash;
+    return true;
 }
 
 void Game::Handle_Event(const Event& e) {
@@ -480,6 +503,7 @@ void Game::Handle_Event(const Event& e) {
                         break;
                     case SDLK_F9:
                         screen.Fill(Colour{255, 255, 255});
+                        present_all = true;
                         break;
                     case SDLK_F8:
                         demo->Special_Action("LOSE", *this);

@@ -83,7 +83,8 @@ class Game : public Special_Action_Target {
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
     bool Menu_Shown() const;
-    void Draw_City_Panel();
+    // Draws the City panel when its lines or colours changed; true when it drew.
+    bool Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
     // Drops fast forward back to normal speed, the panel's button released.
     void Stop_Fast_Forward();
@@ -118,6 +119,10 @@ class Game : public Special_Action_Target {
     bool paused = false, menu_open = false;
     // Fast forward by key: F toggles it, Tab runs it while held.
     bool fast_toggled = false, fast_held = false;
+    // Whether the next frame must present the whole window (after a new layout, the side
+    // panel's redraw, or a menu), rather than only what changed; and what the City panel shows.
+    bool present_all = true;
+    std::size_t city_panel_hash = 0;
     // Whether the autosave is this game's (continued from it, or written by it), so that
     // the end of this game removes it.
     bool owns_autosave = false;

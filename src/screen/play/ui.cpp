@@ -216,9 +216,9 @@ std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width) {
 
 void User_Interface::Make_Control_Menu(int width) { control_menu = Make_Control_Panel(width); }
 
-void User_Interface::Draw_Controls(SurfaceType& output) {
+bool User_Interface::Draw_Controls(SurfaceType& output) {
     if (!control_menu) Make_Control_Menu(output.width());
-    control_menu->Draw(output, std::nullopt);
+    return control_menu->Draw(output, std::nullopt);
 }
 
 void User_Interface::Control_Mouse_Move(SurfacePosition spos) {
@@ -278,7 +278,7 @@ void User_Interface::Frame_Advance(double frame_time) {
     for (const auto& pipe : net->pipe_list) pipe->Frame_Advance(frame_time);
 }
 
-void User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats) {
+bool User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats) {
     std::vector<StatTuple> lines;
     if (const auto& selected = actions.selection) {
         lines = selected->Get_Information();
@@ -289,10 +289,11 @@ void User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple
         lines = default_stats;
     }
     const std::size_t hash = Stats_Hash(lines);
-    if (hash == stats_hash) return;
+    if (hash == stats_hash) return false;
     output.Fill(Colour{0, 0, 0});
     Draw_Stats_Window(output, lines);
     stats_hash = hash;
+    return true;
 }
 
 void User_Interface::Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) {

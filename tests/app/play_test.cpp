@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -350,10 +351,11 @@ TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
         << "the click after the menu closed built no node";
 }
 
-// Space pauses and resumes, F toggles fast forward and a season's start drops it, Tab runs
-// fast while held; the recording of all that plays back in the window and headless. Fast
-// forward runs ten times the normal 35 frames a second: over six seconds a normal game passes
-// about six days and a fast one up to sixty, so the bounds below leave room for a loaded
+// Space pauses and resumes, F11 switches to fullscreen and back, F toggles fast forward and a
+// season's start drops it, Tab runs fast while held; the recording of all that plays back in
+// the window and headless. Fast
+// forward runs ten times the normal 35 frames a second: over four seconds a normal game passes
+// about four days and a fast one up to forty, so the bounds below leave room for a loaded
 // machine on both sides.
 TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
     const fs::path recording = home / "paused.rec";
@@ -362,28 +364,41 @@ TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
     ASSERT_FALSE(window.empty());
 
     Key(window, "space");
-    const int paused_days = Days_Passing(window, 4);
-    EXPECT_EQ(paused_days, 0) << "the day went on while paused";
+    EXPECT_EQ(Days_Passing(window, 4), 0) << "the day went on while paused";
     Capture({"import", "-window", window, (home / "paused.png").string()});
-    // Pause, the key laptops lack, resumes as Space does; so does a second Space after it.
-    for (const char* key : {"space", "Pause"}) {
-        Key(window, key);
-        EXPECT_EQ(Days_Passing(window, 2), 0) << key << " resumed a game it paused";
-        Key(window, key);
-        EXPECT_GT(Days_Passing(window, 3), 0) << key << " did not resume";
-    }
+    // Closing the game's menu does not resume what Space paused.
+    Key(window, "Escape");
+    Key(window, "Escape");
+    EXPECT_EQ(Days_Passing(window, 2), 0) << "closing the menu resumed the paused game";
+    Key(window, "space");
+    EXPECT_GT(Days_Passing(window, 3), 0) << "Space did not resume";
+    // Pause, the key that laptops lack, does the same.
+    Key(window, "Pause");
+    EXPECT_EQ(Days_Passing(window, 2), 0) << "Pause did not pause";
+    Key(window, "Pause");
+    EXPECT_GT(Days_Passing(window, 3), 0) << "Pause did not resume";
+
+    // Into fullscreen and back while recording: a resize like any other for the recording.
+    std::istringstream display(Capture({"xdotool", "getdisplaygeometry"}));
+    SurfacePosition desktop;
+    display >> desktop.x >> desktop.y;
+    Key(window, "F11");
+    EXPECT_EQ(Wait_For_Size(pid, desktop), desktop);
+    Key(window, "F11");
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
+
+    // In the quiet season, far from its end: nothing raises an alarm while these run.
+    Capture({"xdotool", "keydown", "--window", window, "Tab"});
+    const int held = Days_Passing(window, 4);
+    Capture({"xdotool", "keyup", "--window", window, "Tab"});
+    EXPECT_GE(held, 10) << "Tab held did not run the game fast";
+    EXPECT_LE(Days_Passing(window, 4), 6) << "releasing Tab left fast forward on";
 
     Key(window, "f");
-    EXPECT_GE(Days_Passing(window, 6), 12) << "F did not run the game fast";
+    EXPECT_GE(Days_Passing(window, 4), 10) << "F did not run the game fast";
     Key(window, "F10");
     ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started."));
-    EXPECT_LE(Days_Passing(window, 6), 8) << "the season's start left fast forward on";
-
-    Capture({"xdotool", "keydown", "--window", window, "Tab"});
-    const int held = Days_Passing(window, 6);
-    Capture({"xdotool", "keyup", "--window", window, "Tab"});
-    EXPECT_GE(held, 12) << "Tab held did not run the game fast";
-    EXPECT_LE(Days_Passing(window, 6), 8) << "releasing Tab left fast forward on";
+    EXPECT_LE(Days_Passing(window, 4), 6) << "the season's start left fast forward on";
 
     Key(window, "Escape");
     Key(window, "q");

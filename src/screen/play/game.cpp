@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -325,11 +327,7 @@ void Game::Frame() {
         ui->Update_Area(Draw_Pause_Notice(game_screen_surf, Pause_Reason_Line(pauses)));
     }
     Draw_Mail(game_screen_surf);
-    if (present_all || menu_open || tutor::Active()) {
-        event.Update_Window();
-    } else {
-        event.Update_Window(changed);
-    }
+    Present(changed, present_all || menu_open || tutor::Active());
     // A menu closed in this frame's input leaves its last picture: the next frame presents all.
     present_all = menu_open;
     Undraw_Mail(game_screen_surf);
@@ -368,6 +366,28 @@ void Game::Frame() {
             Recreate_UI();
         }
     }
+}
+
+void Game::Present(const std::vector<RectType>& changed, bool all) {
+    unpresented_all = unpresented_all || all;
+    for (const RectType& area : changed) {
+        if (std::find(unpresented.begin(), unpresented.end(), area) == unpresented.end())
+            unpresented.push_back(area);
+    }
+    // Fast frames (a playback, fast forward) come faster than a screen shows them: they are
+    // drawn, but presented at most PRESENTS_PER_SECOND times a second, with what changed since.
+    const auto now = std::chrono::steady_clock::now();
+    const bool fast = Is_Playback(playback_mode) || Fast_Forward();
+    if (fast && !paused && now - last_present < std::chrono::microseconds(1'000'000 / PRESENTS_PER_SECOND))
+        return;
+    if (unpresented_all) {
+        event.Update_Window();
+    } else {
+        event.Update_Window(unpresented);
+    }
+    unpresented.clear();
+    unpresented_all = false;
+    last_present = now;
 }
 
 bool Game::Fast_Forward() const { return ui->Is_Fast_Forward() || fast_toggled || fast_held; }

@@ -2,6 +2,7 @@
 // with its input, menus, saving and restoring, until the player leaves the game.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);
 // The end menu's entries.
 std::vector<MenuItem> End_Menu_Items();
 
+// How often a fast game (a playback, fast forward) presents its frames at most.
+inline constexpr int PRESENTS_PER_SECOND = 100;
+
 class Game : public Special_Action_Target {
   public:
     Game(Events& event, Frame_Clock& clock, std::optional<MenuCommand> restore_pos,
@@ -83,6 +87,9 @@ class Game : public Special_Action_Target {
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
     bool Menu_Shown() const;
+    // Presents the areas that changed (all of the window with `all`), or keeps them for a
+    // later present when frames come too fast to show.
+    void Present(const std::vector<RectType>& changed, bool all);
     // Draws the City panel when its lines or colours changed; true when it drew.
     bool Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
@@ -123,6 +130,10 @@ class Game : public Special_Action_Target {
     // panel's redraw, or a menu), rather than only what changed; and what the City panel shows.
     bool present_all = true;
     std::size_t city_panel_hash = 0;
+    // What was drawn but not yet presented, and when the window was last presented.
+    std::vector<RectType> unpresented;
+    bool unpresented_all = false;
+    std::chrono::steady_clock::time_point last_present;
     // Whether the autosave is this game's (continued from it, or written by it), so that
     // the end of this game removes it.
     bool owns_autosave = false;

@@ -94,6 +94,11 @@ Update_Verdict Judge_Update_Reply(std::string_view reply) {
             false};
 }
 
+void Show_Message(const SurfaceType& menu_image, Events& event, const std::vector<std::string>& lines) {
+    Show_Lines(menu_image, event, lines);
+    Wait_For_Input(event);
+}
+
 bool Update_Feature(const SurfaceType& menu_image, Events& event) {
     Show_Lines(menu_image, event, {"Connecting to Website..."});
     Update_Verdict verdict;

@@ -32,8 +32,9 @@ Update_Verdict Update_Error(std::string text);
 // asks the endpoint, shows the verdict and waits up to 4 seconds for a key, a button or a
 // close (which is used up, so it does not end the program). Every shown line is also printed.
 // True when a newer version is available.
-// The title screen's menus: main and level.
-std::vector<MenuItem> Main_Menu_Items();
+// The title screen's menus: main (with "Continue" first when there is an autosave to
+// continue) and level.
+std::vector<MenuItem> Main_Menu_Items(bool continue_entry);
 std::vector<MenuItem> Level_Menu_Items();
 
 // Shows the title screen until the player quits; then returns true. Games started from it
@@ -41,6 +42,10 @@ std::vector<MenuItem> Level_Menu_Items();
 bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event);
 
 bool Update_Feature(const SurfaceType& menu_image, Events& event);
+
+// Shows `lines` over the title picture (each also printed) and waits up to 4 seconds for a
+// key, a button or a close, which is used up.
+void Show_Message(const SurfaceType& menu_image, Events& event, const std::vector<std::string>& lines);
 
 // Update_Feature, then the newer version's web page when there is one.
 void Check_For_Updates(const SurfaceType& menu_image, Events& event);

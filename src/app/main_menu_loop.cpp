@@ -14,14 +14,16 @@
 #include "canvas/menu.h"
 #include "canvas/render.h"
 #include "canvas/resource.h"
+#include "game/save_game.h"
 #include "play/game.h"
 #include "play/save_menu.h"
 
 namespace tolvane {
 
-std::vector<MenuItem> Main_Menu_Items() {
-    return {
-        {std::nullopt, std::nullopt, {}},
+std::vector<MenuItem> Main_Menu_Items(bool continue_entry) {
+    std::vector<MenuItem> items{{std::nullopt, std::nullopt, {}}};
+    if (continue_entry) items.push_back({MenuCommand::CONTINUE, "Continue", {SDLK_c}});
+    const std::vector<MenuItem> rest{
         {MenuCommand::TUTORIAL, "Play Tutorial", {SDLK_t}},
         {MenuCommand::NEW_GAME, "Play New Game", {SDLK_n}},
         {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
@@ -32,6 +34,8 @@ std::vector<MenuItem> Main_Menu_Items() {
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::QUIT, "Exit", {SDLK_ESCAPE, SDLK_F10}},
     };
+    items.insert(items.end(), rest.begin(), rest.end());
+    return items;
 }
 
 std::vector<MenuItem> Level_Menu_Items() {
@@ -79,7 +83,11 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
 
 bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) {
     enum class Current { MAIN, LEVEL, SLOTS } current = Current::MAIN;
-    std::unique_ptr<Menu> main_menu = std::make_unique<Toggle_Sound_Menu>(Main_Menu_Items());
+    // An autosave found damaged is not offered again in this run; the file is left alone.
+    bool autosave_damaged = false;
+    const auto offers_continue = [&] { return !autosave_damaged && Autosave_Exists(); };
+    bool menu_continues = offers_continue();
+    std::unique_ptr<Menu> main_menu = std::make_unique<Toggle_Sound_Menu>(Main_Menu_Items(menu_continues));
     std::unique_ptr<Menu> level_menu = std::make_unique<Menu>(Level_Menu_Items());
     std::unique_ptr<Menu> slot_menu;
 
@@ -90,6 +98,11 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
     };
 
     for (;;) {
+        // A game just left may have written or removed the autosave.
+        if (current == Current::MAIN && offers_continue() != menu_continues) {
+            menu_continues = offers_continue();
+            main_menu = std::make_unique<Toggle_Sound_Menu>(Main_Menu_Items(menu_continues));
+        }
         SurfaceType screen = event.resurface();
         const int width = screen.width(), height = screen.height();
         SurfaceType picture = Draw_Title(screen, name);
@@ -104,6 +117,16 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         switch (current) {
             case Current::MAIN:
                 switch (*command) {
+                    case MenuCommand::CONTINUE:
+                        // Checked here, so that a damaged autosave leaves the player in this
+                        // menu with the reason rather than in a new game.
+                        if (const Load_Result check = Load_Autosave(VERSION); !check.data) {
+                            autosave_damaged = true;
+                            Show_Message(picture, event, {check.error.value_or(std::string(RESTORE_ERROR))});
+                            break;
+                        }
+                        if (play(MenuCommand::CONTINUE, std::nullopt)) return true;
+                        break;
                     case MenuCommand::NEW_GAME:
                         current = Current::LEVEL;
                         break;

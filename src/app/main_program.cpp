@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -113,6 +114,31 @@ void Show_Watch_Failure(Events& event, const std::string& text) {
     }
 }
 
+extern "C" void On_Close_Signal(int) { Request_Quit(); }
+
+// A desktop that logs out sends SIGTERM or SIGHUP: both close the window as its close button
+// does, so that the game in progress is autosaved. The handler only sets a flag, which the
+// event source turns into a close in the loop. Installed after the media library, whose own
+// handler it replaces.
+void Install_Close_Signals() {
+    struct sigaction action {};
+    action.sa_handler = On_Close_Signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// The window's size checked against the display present: one larger than it shrinks to fit.
+void Fit_Settings_To_Display(Config& settings) {
+    SurfacePosition display{0, 0};
+    SDL_Rect usable{};
+    if (SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        display = {usable.w, usable.h};
+    const SurfacePosition fitted = Fit_To_Display({settings.width, settings.height}, display);
+    settings.width = fitted.x;
+    settings.height = fitted.y;
+}
+
 }  // namespace
 
 const std::optional<std::string>& Shown_Failure() { return shown_failure; }
@@ -183,6 +209,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 
     Step("starting the media library");
     Initialise_Media_Library();
+    Install_Close_Signals();
 
     if (sound && !Audio_Is_Open()) sound = Open_Audio();
     if (sound) {
@@ -198,6 +225,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
         cfg.width = static_cast<int>(cfg.height * EXPECTED_ASPECT_RATIO);
         if (!watch) config::Save();
         resizable = false;
+    } else {
+        Fit_Settings_To_Display(cfg);
     }
 
     Step("loading the data files");
@@ -214,6 +243,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     Open_Window_With_Fallback([&](int width, int height) { event.Open_Window(width, height, resizable); },
                               cfg);
     int window_height = 0;
+    // A test height is an exact window; otherwise the player's choice, or this run's.
+    if (!options.test_height && Start_Fullscreen(options, cfg.fullscreen)) event.Set_Fullscreen(true);
     SDL_GetWindowSize(event.window(), nullptr, &window_height);
     Set_Screen_Height(window_height);
     event.Set_Icon(Load_Image(Images::i32));

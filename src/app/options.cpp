@@ -35,6 +35,10 @@ const Option_Row OPTION_TABLE[] = {
      [](Options& o, const std::string&) { o.is_testing = true; }},
     {"test-height", "HEIGHT", "a fixed window HEIGHT pixels high and 4/3 as wide",
      [](Options& o, const std::string& v) { o.test_height = v; }},
+    {"fullscreen", nullptr, "start in fullscreen, for this run only",
+     [](Options& o, const std::string&) { o.fullscreen = true; }},
+    {"windowed", nullptr, "start in a window, for this run only",
+     [](Options& o, const std::string&) { o.fullscreen = false; }},
     {"help", nullptr, "show this help and end", [](Options& o, const std::string&) { o.help = true; }},
     {"version", nullptr, "show the version and the licence and end",
      [](Options& o, const std::string&) { o.version = true; }},
@@ -131,6 +135,11 @@ Options Parse_Options(const std::vector<std::string>& args) {
         throw OptionError("Option '--watch' goes with neither '--playback' nor '--record'");
     }
     return options;
+}
+
+bool Start_Fullscreen(const Options& options, bool stored) {
+    if (options.fullscreen) return *options.fullscreen;
+    return !options.safe && stored;
 }
 
 PlayMode Play_Mode_Of(const Options& options) {

@@ -31,6 +31,8 @@ struct Options {
     std::optional<std::string> test_height;
     bool help = false;
     bool version = false;
+    // --fullscreen (true) or --windowed (false) for this run only; none keeps the stored choice.
+    std::optional<bool> fullscreen;
     bool operator==(const Options&) const = default;
 };
 
@@ -76,5 +78,9 @@ inline constexpr const char* HELP_HINT = "Run 'tolvane --help' to see the option
 // The text that --help or --version asks for (--help first when both are given), or none
 // when `args` ask for neither or cannot be read.
 std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args);
+
+// Whether this run starts in fullscreen: --safe starts windowed, --fullscreen and --windowed
+// choose for this run, and otherwise the stored choice holds.
+bool Start_Fullscreen(const Options& options, bool stored);
 
 }  // namespace tolvane

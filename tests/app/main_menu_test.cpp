@@ -31,6 +31,35 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
+// ---- The main menu's entries -------------------------------------------------------
+
+TEST(MainMenuItemsTest, ContinueLeadsTheMenuOnlyWhenThereIsAnAutosave) {
+    using C = MenuCommand;
+    struct Case {
+        bool autosave;
+        std::vector<C> commands;
+    };
+    const Case cases[] = {
+        {false, {C::TUTORIAL, C::NEW_GAME, C::LOAD, C::MUTE, C::MANUAL, C::UPDATES, C::QUIT}},
+        {true, {C::CONTINUE, C::TUTORIAL, C::NEW_GAME, C::LOAD, C::MUTE, C::MANUAL, C::UPDATES, C::QUIT}},
+    };
+    for (const Case& c : cases) {
+        std::vector<C> commands;
+        for (const MenuItem& item : Main_Menu_Items(c.autosave)) {
+            if (item.command) commands.push_back(*item.command);
+        }
+        EXPECT_EQ(commands, c.commands) << "autosave " << c.autosave;
+        const std::vector<MenuItem> items = Main_Menu_Items(c.autosave);
+        const auto entry = std::find_if(items.begin(), items.end(),
+                                        [](const MenuItem& i) { return i.command == C::CONTINUE; });
+        ASSERT_EQ(entry != items.end(), c.autosave);
+        if (c.autosave) {
+            EXPECT_EQ(entry->label, std::optional<std::string>("Continue"));
+            EXPECT_EQ(entry->hotkeys, std::vector<int>{SDLK_c});
+        }
+    }
+}
+
 // ---- The reply rules ----------------------------------------------------------------
 
 struct ReplyCase {
@@ -468,7 +497,7 @@ TEST(ManualTest, TheManualDescribesTheMenusAsTheyAre) {
         std::vector<MenuItem> items;
     };
     const Case cases[] = {
-        {"The title screen shows the main menu.", Main_Menu_Items()},
+        {"The title screen shows the main menu.", Main_Menu_Items(true)},
         {"pauses the game and offers:", In_Game_Menu_Items(false)},
         {"Either way the game stops and offers:", End_Menu_Items()},
     };

@@ -68,6 +68,11 @@ TEST(OptionsTest, ReadsOptionLists) {
              o.watch = "a.rec";
              o.safe = true;
          })},
+        {"fullscreen", {"--fullscreen"}, With([](Options& o) { o.fullscreen = true; })},
+        {"windowed by prefix", {"--wi"}, With([](Options& o) { o.fullscreen = false; })},
+        {"the last of fullscreen and windowed counts",
+         {"--fullscreen", "--windowed", "--f"},
+         With([](Options& o) { o.fullscreen = true; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,6 +122,25 @@ TEST(OptionsTest, ParsingCanRunAgainAfterAnError) {
     EXPECT_THROW(Parse_Options({"-abc"}), OptionError);
     EXPECT_EQ(Parse_Options({"--safe"}), With([](Options& o) { o.safe = true; }));
     EXPECT_EQ(Parse_Options({"--record", "x"}), With([](Options& o) { o.record = "x"; }));
+}
+
+TEST(OptionsTest, FullscreenIsTheStoredChoiceUnlessTheCommandLineSaysOtherwise) {
+    struct Case {
+        std::vector<std::string> args;
+        bool stored, expected;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{}, true, true},
+        {{"--safe"}, true, false},
+        {{"--fullscreen"}, false, true},
+        {{"--windowed"}, true, false},
+        {{"--safe", "--fullscreen"}, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Start_Fullscreen(Parse_Options(c.args), c.stored), c.expected)
+            << ::testing::PrintToString(c.args) << " stored " << c.stored;
+    }
 }
 
 TEST(OptionsTest, PlayModeFromFileOptions) {

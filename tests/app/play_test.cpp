@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +215,34 @@ class PlayTest : public WindowProgramTest {
                      home / "terminal.txt", home.path());
     }
 
+    // The game's day, read from the name of the screenshot that the test key F7 saves in
+    // tmp/ ("sshot-DAY-HEIGHT.png"); none when no screenshot came.
+    std::optional<int> Day(const std::string& window) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) {
+            if (entry.path().filename().string().starts_with("sshot-")) fs::remove(entry.path(), ec);
+        }
+        Key(window, "F7");
+        std::optional<int> day;
+        Wait_Until([&] {
+            for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("sshot-") && name.size() > 10) day = std::stoi(name.substr(6, 4));
+            }
+            return day.has_value();
+        });
+        return day;
+    }
+
+    // The days the game advances while `seconds` pass.
+    int Days_Passing(const std::string& window, int seconds) {
+        const std::optional<int> first = Day(window);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const std::optional<int> last = Day(window);
+        if (!first || !last) throw std::runtime_error("no day could be read from a screenshot");
+        return *last - *first;
+    }
+
     int Replay_Headless(const fs::path& file) {
         return Wait(Spawn({REPLAY.string(), file.string()}, Env(), home / "replay.txt"));
     }
@@ -318,6 +349,67 @@ TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
 
     EXPECT_TRUE(Has_Node_At(*Played_Back(recording)->Game().net, square))
         << "the click after the menu closed built no node";
+}
+
+// Space pauses and resumes, F11 switches to fullscreen and back, F toggles fast forward and a
+// season's start drops it, Tab runs fast while held; the recording of all that plays back in
+// the window and headless. Fast
+// forward runs ten times the normal 35 frames a second: over four seconds a normal game passes
+// about four days and a fast one up to forty, so the bounds below leave room for a loaded
+// machine on both sides.
+TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
+    const fs::path recording = home / "paused.rec";
+    pid_t pid = Start_Recording(recording);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+
+    Key(window, "space");
+    EXPECT_EQ(Days_Passing(window, 4), 0) << "the day went on while paused";
+    Capture({"import", "-window", window, (home / "paused.png").string()});
+    // Closing the game's menu does not resume what Space paused.
+    Key(window, "Escape");
+    Key(window, "Escape");
+    EXPECT_EQ(Days_Passing(window, 2), 0) << "closing the menu resumed the paused game";
+    Key(window, "space");
+    EXPECT_GT(Days_Passing(window, 3), 0) << "Space did not resume";
+    // Pause, the key that laptops lack, does the same.
+    Key(window, "Pause");
+    EXPECT_EQ(Days_Passing(window, 2), 0) << "Pause did not pause";
+    Key(window, "Pause");
+    EXPECT_GT(Days_Passing(window, 3), 0) << "Pause did not resume";
+
+    // Into fullscreen and back while recording: a resize like any other for the recording.
+    std::istringstream display(Capture({"xdotool", "getdisplaygeometry"}));
+    SurfacePosition desktop;
+    display >> desktop.x >> desktop.y;
+    Key(window, "F11");
+    EXPECT_EQ(Wait_For_Size(pid, desktop), desktop);
+    Key(window, "F11");
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
+
+    // In the quiet season, far from its end: nothing raises an alarm while these run.
+    Capture({"xdotool", "keydown", "--window", window, "Tab"});
+    const int held = Days_Passing(window, 4);
+    Capture({"xdotool", "keyup", "--window", window, "Tab"});
+    EXPECT_GE(held, 10) << "Tab held did not run the game fast";
+    EXPECT_LE(Days_Passing(window, 4), 6) << "releasing Tab left fast forward on";
+
+    Key(window, "f");
+    EXPECT_GE(Days_Passing(window, 4), 10) << "F did not run the game fast";
+    Key(window, "F10");
+    ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started."));
+    EXPECT_LE(Days_Passing(window, 4), 6) << "the season's start left fast forward on";
+
+    Key(window, "Escape");
+    Key(window, "q");
+    EXPECT_EQ(Wait(pid), 1);
+
+    fs::remove(Crash_Log());
+    pid = Start_Playback(recording);
+    ASSERT_FALSE(Find_Window(pid).empty());
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
+    EXPECT_EQ(Replay_Headless(recording), 0) << Read_File(home / "replay.txt").value_or("");
+    EXPECT_FALSE(fs::exists(home / ".tolvane.autosave.dat")) << "a recorded game wrote an autosave";
 }
 
 TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ struct Expected_Menu {
 };
 
 using Menu_Maker = std::function<std::unique_ptr<Menu>()>;
+
+// The title's main menu before any game was left, and once a game left unfinished has been
+// autosaved.
+std::vector<MenuItem> Title_Menu() { return Main_Menu_Items(false); }
+std::vector<MenuItem> Title_Menu_Continuing() { return Main_Menu_Items(true); }
 
 Menu_Maker Plain(std::vector<MenuItem> (*items)()) {
     return [items] { return std::make_unique<Toggle_Sound_Menu>(items()); };
@@ -210,14 +216,15 @@ TEST_F(ScreensTest, TitleStartsGamesAgainAfterReturningAndEscapeEndsTheProgram) 
     const pid_t pid = Start_Title({"--no-sound"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     Save_Shot(window, "title.png");
 
     for (int game = 1; game <= 2; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
         ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window, game));
         ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
-        ASSERT_TRUE(Press(window, "q", Plain(Main_Menu_Items), Title_Centre));
+        // The game left unfinished is autosaved: Continue now leads the menu.
+        ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
     }
     EXPECT_EQ(Occurrences(Output(pid), BEGINNER), 2);
     Key(window, "Escape", CORNER);
@@ -229,13 +236,13 @@ TEST_F(ScreensTest, RestoreWithoutSavesOffersOnlyCancel) {
     const pid_t pid = Start_Title({"--no-sound"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
     Save_Shot(window, "restore-no-saves.png");
     // An unused slot cannot be chosen: the slot menu stays until it is cancelled.
     Key(window, "1", CORNER);
     ASSERT_TRUE(Wait_For_Menu(window, Slots(false), Title_Centre));
-    ASSERT_TRUE(Press(window, "Escape", Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Press(window, "Escape", Plain(Title_Menu), Title_Centre));
     EXPECT_EQ(Output(pid).find("You are playing"), std::string::npos) << Output(pid);
     Key(window, "Escape", CORNER);
     EXPECT_EQ(Wait(pid), 0);
@@ -283,11 +290,11 @@ TEST_F(ScreensTest, ResizedTitleIsRedrawnAndStillStartsGames) {
     const pid_t pid = Start_Title({"--no-sound"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     const SurfacePosition size{1280, 960};
     Resize(pid, size.x, size.y);
     ASSERT_EQ(Wait_For_Size(pid, size), size);
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre, size));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre, size));
     Save_Shot(window, "title-1280x960.png");
     ASSERT_TRUE(Press(window, "n", Plain(Level_Menu_Items), Title_Centre, size));
     Key(window, "b", CORNER);
@@ -302,7 +309,7 @@ TEST_F(ScreensTest, GameSavedInASlotIsRestoredInTheGameAndFromTheTitle) {
     const pid_t pid = Start_Title({"--no-sound"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
 
     ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
@@ -332,7 +339,7 @@ TEST_F(ScreensTest, GameSavedInASlotIsRestoredInTheGameAndFromTheTitle) {
     ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
 
     ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
-    ASSERT_TRUE(Press(window, "q", Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
     ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
     Save_Shot(window, "restore-menu.png");
     Key(window, "3", CORNER);
@@ -355,7 +362,7 @@ TEST_F(ScreensTest, ADamagedSaveIsRefusedAndTheGameGoesOnThroughEverySeason) {
     const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
     ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
     ASSERT_TRUE(Press(window, "r", Slots(false), Game_Centre));
@@ -384,7 +391,7 @@ TEST_F(ScreensTest, WonGameIsReviewedGraphByGraphThenTheTitleReturns) {
     const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
     Key(window, "F6", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, "You have won the game!")) << Output(pid);
@@ -406,9 +413,9 @@ TEST_F(ScreensTest, WonGameIsReviewedGraphByGraphThenTheTitleReturns) {
         Save_Shot(window, "review-" + std::to_string(graph) + ".png");
     }
 
-    ASSERT_TRUE(Press(window, "Escape", Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Press(window, "Escape", Plain(Title_Menu), Title_Centre));
     ASSERT_TRUE(Press(window, "n", Plain(Level_Menu_Items), Title_Centre));
-    ASSERT_TRUE(Press(window, "Escape", Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Press(window, "Escape", Plain(Title_Menu), Title_Centre));
     Key(window, "Escape", CORNER);
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
@@ -418,7 +425,7 @@ TEST_F(ScreensTest, TutorialShowsItsBoxAndItsMenuHasNoSaveRow) {
     const pid_t pid = Start_Title({"--no-sound"});
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     Key(window, "t", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, TUTORIAL)) << Output(pid);
     Save_Shot(window, "tutorial.png");
@@ -429,7 +436,7 @@ TEST_F(ScreensTest, TutorialShowsItsBoxAndItsMenuHasNoSaveRow) {
     // S opens no slot menu: 3 then saves nothing, and Q still leaves the game.
     Key(window, "s", CORNER);
     Key(window, "3", CORNER);
-    ASSERT_TRUE(Press(window, "q", Plain(Main_Menu_Items), Title_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu), Title_Centre));
     EXPECT_EQ(Output(pid).find(SAVED), std::string::npos) << Output(pid);
     Key(window, "Escape", CORNER);
     EXPECT_EQ(Wait(pid), 0);
@@ -476,16 +483,102 @@ TEST_F(ScreensTest, ClosingTheWindowEndsTheProgramFromEveryScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A close during play autosaves, which would add Continue to the next case's title.
+        fs::remove(home / ".tolvane.autosave.dat");
         const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
         const std::string window = Find_Window(pid);
         ASSERT_FALSE(window.empty());
-        ASSERT_TRUE(Wait_For_Menu(window, Plain(Main_Menu_Items), Title_Centre));
+        ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
         c.reach(pid, window);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(testing::Send_Window_Close(window));
         EXPECT_EQ(Wait(pid, std::chrono::seconds(30)), 0) << Output(pid);
         EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
     }
+}
+
+// The whole display, as xdotool reports it.
+SurfacePosition Display_Size() {
+    std::istringstream in(Capture({"xdotool", "getdisplaygeometry"}));
+    SurfacePosition size;
+    in >> size.x >> size.y;
+    return size;
+}
+
+TEST_F(ScreensTest, F11AndAltEnterSwitchToFullscreenAndBackAndTheChoiceIsRemembered) {
+    const SurfacePosition desktop = Display_Size();
+    ASSERT_GT(desktop.y, 768) << "the display is no larger than the window";
+    const SurfacePosition window_size{1024, 768};
+    // The title's menu as the player sees it in a window of `size`, letterboxed as the
+    // program letterboxes it.
+    const auto title_shows = [&](const std::string& window, SurfacePosition size) {
+        Letterbox_State state;
+        const RectType area = Letterbox(size, state).drawable;
+        Set_Screen_Height(area.height);
+        const SurfacePosition centre = Title_Centre({area.width, area.height});
+        const Expected_Menu menu =
+            Expect(Plain(Title_Menu), size, {centre.x + area.left, centre.y + area.top});
+        return Wait_Until([&] { return Shows(Shot(window, size), menu); });
+    };
+
+    const pid_t pid = Start_Title({"--no-sound"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(title_shows(window, window_size));
+    const struct {
+        const char* key;
+        bool fullscreen;
+    } steps[] = {{"F11", true}, {"F11", false}, {"alt+Return", true}, {"alt+Return", false}, {"F11", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + (step.fullscreen ? " into fullscreen" : " back to the window"));
+        Key(window, step.key, CORNER);
+        const SurfacePosition size = step.fullscreen ? desktop : window_size;
+        ASSERT_EQ(Wait_For_Size(pid, size), size);
+        EXPECT_TRUE(title_shows(window, size)) << "the title was not laid out anew";
+        if (step.fullscreen) Save_Shot(window, std::string("fullscreen-") + step.key + ".png");
+    }
+    // A game started in fullscreen is laid out for the whole height: its menu is there.
+    Key(window, "n", CORNER);
+    Key(window, "b", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
+    Key(window, "Escape", CORNER);
+    {
+        Letterbox_State state;
+        const RectType area = Letterbox(desktop, state).drawable;
+        Set_Screen_Height(area.height);
+        const SurfacePosition centre = Game_Centre({area.width, area.height});
+        const Expected_Menu menu =
+            Expect(In_Game(false), desktop, {centre.x + area.left, centre.y + area.top});
+        EXPECT_TRUE(Wait_Until([&] { return Shows(Shot(window, desktop), menu); }));
+        Save_Shot(window, "fullscreen-game.png");
+    }
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    const std::optional<Config> settings = Settings();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->fullscreen) << "the last choice, fullscreen, was not kept";
+
+    // The next start is in fullscreen; --windowed opens a window for one run only, and --safe
+    // starts windowed too.
+    const struct {
+        std::vector<std::string> args;
+        SurfacePosition size;
+    } starts[] = {{{"--no-sound", "--windowed"}, window_size}, {{"--no-sound"}, desktop}};
+    for (const auto& start : starts) {
+        const pid_t next = Start_Title(start.args);
+        const std::string next_window = Find_Window(next);
+        ASSERT_FALSE(next_window.empty());
+        EXPECT_EQ(Wait_For_Size(next, start.size), start.size) << start.args.back();
+        Key(next_window, "Escape", CORNER);
+        EXPECT_EQ(Wait(next), 0);
+        ASSERT_TRUE(Settings());
+        EXPECT_TRUE(Settings()->fullscreen) << start.args.back() << " changed the stored choice";
+    }
+    const pid_t safe = Start_Title({"--no-sound", "--safe"});
+    ASSERT_FALSE(Find_Window(safe).empty());
+    EXPECT_EQ(Wait_For_Size(safe, window_size), window_size);
+    EXPECT_EQ(Close(safe), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
 }  // namespace

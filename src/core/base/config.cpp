@@ -124,13 +124,14 @@ std::string Encode_Settings(const Config& record) {
     text += "\ntest " + std::to_string(record.test);
     text += "\nwidth " + std::to_string(record.width);
     text += "\nheight " + std::to_string(record.height);
+    text += "\nfullscreen " + std::to_string(record.fullscreen ? 1 : 0);
     text += "\n";
     return text;
 }
 
 std::optional<Config> Decode_Settings(std::string_view text) {
     auto lines = Lines(text);
-    if (lines.size() != 6 || lines[0] != MAGIC) return std::nullopt;
+    if ((lines.size() != 6 && lines.size() != 7) || lines[0] != MAGIC) return std::nullopt;
     Config record;
     auto version_text = Value_Of(lines[1], "version");
     if (!version_text) return std::nullopt;
@@ -150,6 +151,12 @@ std::optional<Config> Decode_Settings(std::string_view text) {
         auto value = Read_Int(*value_text);
         if (!value) return std::nullopt;
         *numbers[i].second = *value;
+    }
+    if (lines.size() == 7) {
+        // A damaged value falls back to the window rather than losing the whole record; a
+        // line that is not the fullscreen line at all is no settings file of ours.
+        if (lines[6].substr(0, 10) != "fullscreen") return std::nullopt;
+        record.fullscreen = Value_Of(lines[6], "fullscreen") == std::optional<std::string_view>("1");
     }
     return record;
 }

@@ -20,6 +20,7 @@ struct Config {
     int test = 0;                   // stored in the file; nothing reads it
     int width = MINIMUM_WIDTH;      // drawable width in pixels
     int height = MINIMUM_HEIGHT;    // drawable height in pixels
+    bool fullscreen = false;        // the window fills the desktop (F11, Alt+Enter)
 
     void Reset() { *this = Config{}; }
     bool operator==(const Config&) const = default;
@@ -56,7 +57,9 @@ std::string Get_System_Info();
 void Set_Media_Library_Version(std::string version);
 
 // The settings file's text form. Decode gives none for anything that is not a complete
-// settings record in this form; acceptance by version and size is Accept's business.
+// settings record in this form; acceptance by version and size is Accept's business. The
+// fullscreen line came later: a file without it is a window, and a damaged value in it
+// (anything but 0 or 1) is a window too, the rest of the record still read.
 std::string Encode_Settings(const Config& record);
 std::optional<Config> Decode_Settings(std::string_view text);
 // Whether a record read from the file may replace the defaults: same major and minor

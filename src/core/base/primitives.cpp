@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-const std::array<MenuCommandName, 38> ALL_MENU_COMMANDS = {{
+const std::array<MenuCommandName, 40> ALL_MENU_COMMANDS = {{
     {MenuCommand::BUILD_NODE, "BUILD_NODE"},
     {MenuCommand::BUILD_PIPE, "BUILD_PIPE"},
     {MenuCommand::DESTROY, "DESTROY"},
@@ -32,6 +32,8 @@ const std::array<MenuCommandName, 38> ALL_MENU_COMMANDS = {{
     {MenuCommand::MUTE, "MUTE"},
     {MenuCommand::PEACEFUL, "PEACEFUL"},
     {MenuCommand::FAST_FORWARD, "FAST_FORWARD"},
+    {MenuCommand::PAUSE, "PAUSE"},
+    {MenuCommand::CONTINUE, "CONTINUE"},
     {MenuCommand::SAVE0, "SAVE0"},
     {MenuCommand::SAVE1, "SAVE1"},
     {MenuCommand::SAVE2, "SAVE2"},

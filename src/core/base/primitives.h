@@ -41,6 +41,8 @@ enum class MenuCommand : int {
     MUTE = 219,
     PEACEFUL = 220,
     FAST_FORWARD = 221,
+    PAUSE = 222,
+    CONTINUE = 223,
     SAVE0 = 400,
     SAVE1 = 401,
     SAVE2 = 402,
@@ -122,7 +124,7 @@ struct MenuCommandName {
 };
 
 // Every member of MenuCommand with its name, in table order.
-extern const std::array<MenuCommandName, 38> ALL_MENU_COMMANDS;
+extern const std::array<MenuCommandName, 40> ALL_MENU_COMMANDS;
 inline constexpr std::array<Season, 5> ALL_SEASONS = {Season::QUIET, Season::STORM, Season::ALIEN,
                                                       Season::QUAKE, Season::START};
 inline constexpr std::array<PlayMode, 4> ALL_PLAY_MODES = {PlayMode::OFF, PlayMode::PLAYBACK,

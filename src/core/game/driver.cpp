@@ -47,7 +47,7 @@ Driver::~Driver() {
 
 void Driver::Frame() {
     const bool menu_is_open = menu_open || !g_->game_running;
-    const bool paused = menu_is_open || !has_input_focus;
+    const bool paused = menu_is_open || !has_input_focus || pauses.Any();
 
     g_->Advance_Clock(frame_, paused, *demo_);
     g_->Check_Pressure(frame_, paused);
@@ -57,7 +57,7 @@ void Driver::Frame() {
     actions_->Follow_Tutorial();
     g_->Check_End(frame_, paused, *demo_, *actions_, *this);
     const bool takes_input = mode_ != PlayMode::PLAYBACK && mode_ != PlayMode::PLAYTHRU;
-    if (!paused && takes_input && script_) script_(*this);
+    if (!menu_is_open && has_input_focus && takes_input && script_) script_(*this);
     g_->Sample_History(frame_, paused);
     ++frames_run_;
 }

@@ -11,6 +11,7 @@
 
 #include "base/primitives.h"
 #include "game/game_data.h"
+#include "game/pause.h"
 #include "game/playback_actions.h"
 #include "random/game_random.h"
 
@@ -32,7 +33,8 @@ struct Driver_Options {
 
 class Driver : public Special_Action_Target {
   public:
-    // Plays the scripted player's part once per unpaused frame, where the loop handles input.
+    // Plays the scripted player's part once per frame in which the player reaches the map
+    // (no menu open, focus held), where the loop handles input.
     using Script = std::function<void(Driver&)>;
 
     // Sets the game up as a new game does: the random source for the mode (reading the
@@ -88,9 +90,12 @@ class Driver : public Special_Action_Target {
     // Whether the game is running (not yet won, lost or stopped by the tutorial).
     bool Running() const { return g_->game_running; }
 
-    // The loop's pause conditions: an open menu, or no keyboard focus.
+    // The loop's pause conditions: an open menu, no keyboard focus, or any other reason (the
+    // pause key). The scripted player still acts while only the pause key holds the game,
+    // as a player may build while paused.
     bool menu_open = false;
     bool has_input_focus = true;
+    Pause_Reasons pauses;
 
   private:
     PlayMode mode_;

@@ -195,6 +195,15 @@ void Game_Data::Sample_History(const Frame_State& frame, bool paused) {
     }
 }
 
+Alarm_State Alarms_Of(const Game_Data& g) {
+    return {g.season, g.game_ends_at.has_value(), g.season_fx && !g.season_fx->Get_Extra_Info().empty()};
+}
+
+bool Alarm_Raised(const Alarm_State& before, const Alarm_State& after) {
+    return after.season != before.season || (after.danger && !before.danger) ||
+           (after.season_warning && !before.season_warning);
+}
+
 std::string_view Level_With_Article(MenuCommand level) {
     switch (level) {
         case MenuCommand::TUTORIAL:

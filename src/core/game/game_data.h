@@ -140,6 +140,19 @@ class Game_Data : public Timestamp_Source {
     int backdrop_rotation = 0;
 };
 
+// What a player must not let pass unseen: the season (whose start sounds its warning), the
+// pressure danger countdown, and the season's own warning line ("Quake warning!").
+struct Alarm_State {
+    Season season = Season::START;
+    bool danger = false;
+    bool season_warning = false;
+    bool operator==(const Alarm_State&) const = default;
+};
+Alarm_State Alarms_Of(const Game_Data& g);
+// Whether an alarm was raised between two frames: a new season began, or a danger or season
+// warning appeared. One that ends raises nothing.
+bool Alarm_Raised(const Alarm_State& before, const Alarm_State& after);
+
 // The article and name of a level as the opening message says it: "an Intermediate".
 std::string_view Level_With_Article(MenuCommand level);
 

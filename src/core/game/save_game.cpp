@@ -126,6 +126,38 @@ void End_Recording(Game_Random& demo) {
     New_Mail(std::string(RECORDING_ENDED));
 }
 
+// A file of the game's beside the settings: ".tolvane.<base>" in the home directory, or
+// <base> in the working directory.
+std::string In_Home(const std::string& base) {
+    if (auto home = config::Get_Home()) return (std::filesystem::path(*home) / (".tolvane." + base)).string();
+    return base;
+}
+
+// A slot's or the autosave's file: the label, then the snapshot, written crash-safe.
+std::optional<std::string> Save_To(Game_Data& g, const std::string& path, std::string_view label_text) {
+    const std::string label = Make_Label(label_text);
+    g.Pre_Save();
+    std::optional<std::string> failure;
+    try {
+        std::vector<std::uint8_t> bytes(label.begin(), label.end());
+        const std::vector<std::uint8_t> snapshot = Encode_Snapshot(g);
+        bytes.insert(bytes.end(), snapshot.begin(), snapshot.end());
+        failure = Write_Atomically(path, bytes);
+    } catch (const std::exception& e) {
+        // A state the snapshot cannot encode is the saver's fault; the game goes on unsaved.
+        failure = std::string("cannot encode the game: ") + e.what();
+    }
+    g.Post_Load();
+    if (failure) return std::string(SAVE_ERROR) + *failure;
+    return std::nullopt;
+}
+
+Load_Result Load_From(const VersionType& version, const std::string& path) {
+    const File_Read file = Read_Regular_File(path, MAX_SAVE_BYTES, true);
+    if (file.error) return Restore_Failure(*file.error);
+    return Load_Bytes(version, *file.bytes);
+}
+
 }  // namespace
 
 int Get_Number(MenuCommand slot) {
@@ -136,9 +168,7 @@ int Get_Number(MenuCommand slot) {
 std::string Make_Save_Name(MenuCommand slot) {
     const int n = Get_Number(slot);
     if (n < 0) throw std::invalid_argument("not a save slot");
-    const std::string base = "save" + std::to_string(n) + ".dat";
-    if (auto home = config::Get_Home()) return (std::filesystem::path(*home) / (".tolvane." + base)).string();
-    return base;
+    return In_Home("save" + std::to_string(n) + ".dat");
 }
 
 std::string Make_Label(std::string_view label_text) {
@@ -159,21 +189,7 @@ std::string Make_Label(std::string_view label_text) {
 
 std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view label_text) {
     if (Get_Number(slot) < 0) return std::string(SAVE_ERROR) + "not a save slot";
-    const std::string label = Make_Label(label_text);
-    g.Pre_Save();
-    std::optional<std::string> failure;
-    try {
-        std::vector<std::uint8_t> bytes(label.begin(), label.end());
-        const std::vector<std::uint8_t> snapshot = Encode_Snapshot(g);
-        bytes.insert(bytes.end(), snapshot.begin(), snapshot.end());
-        failure = Write_Atomically(Make_Save_Name(slot), bytes);
-    } catch (const std::exception& e) {
-        // A state the snapshot cannot encode is the saver's fault; the game goes on unsaved.
-        failure = std::string("cannot encode the game: ") + e.what();
-    }
-    g.Post_Load();
-    if (failure) return std::string(SAVE_ERROR) + *failure;
-    return std::nullopt;
+    return Save_To(g, Make_Save_Name(slot), label_text);
 }
 
 Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t> file) {
@@ -196,9 +212,25 @@ Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t>
 
 Load_Result Load(const Game_Data& g, MenuCommand slot) {
     if (Get_Number(slot) < 0) return Restore_Failure("not a save slot");
-    const File_Read file = Read_Regular_File(Make_Save_Name(slot), MAX_SAVE_BYTES, true);
-    if (file.error) return Restore_Failure(*file.error);
-    return Load_Bytes(g.version, *file.bytes);
+    return Load_From(g.version, Make_Save_Name(slot));
+}
+
+std::string Autosave_Name() { return In_Home("autosave.dat"); }
+
+bool Autosave_Exists() {
+    std::error_code ec;
+    return std::filesystem::exists(Autosave_Name(), ec);
+}
+
+std::optional<std::string> Autosave(Game_Data& g, std::string_view label_text) {
+    return Save_To(g, Autosave_Name(), label_text);
+}
+
+Load_Result Load_Autosave(const VersionType& version) { return Load_From(version, Autosave_Name()); }
+
+void Remove_Autosave() {
+    std::error_code ec;
+    std::filesystem::remove(Autosave_Name(), ec);
 }
 
 std::optional<std::string> Get_Info(MenuCommand slot) {

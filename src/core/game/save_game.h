@@ -66,6 +66,19 @@ Load_Result Load(const Game_Data& g, MenuCommand slot);
 // Load's work on a slot file's bytes (label included) already read.
 Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t> file);
 
+// The autosave's file beside the slots: ".tolvane.autosave.dat" in the home directory, or
+// "autosave.dat" in the working directory.
+std::string Autosave_Name();
+bool Autosave_Exists();
+// Saves `g` as the autosave, in a slot's format and with a slot's crash-safe write: a failure
+// (SAVE_ERROR and what failed) leaves the previous autosave whole. `g` goes on with a fresh
+// generator, as after any save.
+std::optional<std::string> Autosave(Game_Data& g, std::string_view label_text);
+// Reads the autosave as Load reads a slot, for a program of `version`.
+Load_Result Load_Autosave(const VersionType& version);
+// Removes the autosave, if any (a won or lost game); failures are silent.
+void Remove_Autosave();
+
 // The slot's label with its padding blanks, or none when no label can be read. Reads only
 // the label, and only from a regular file.
 std::optional<std::string> Get_Info(MenuCommand slot);

@@ -8,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
 #include "base/config.h"
+#include "base/feedback.h"
 #include "base/primitives.h"
 #include "canvas/compatibility.h"
 #include "canvas/screen_height.h"
@@ -55,7 +59,41 @@ void Initialise_Curl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Set by Request_Quit, perhaps from a signal handler.
+volatile std::sig_atomic_t quit_requested = 0;
+
+// How long wait sleeps at most before it looks at the quit flag again.
+constexpr int WAIT_SLICE_MS = 100;
+
+// Puts the close that a signal asked for into `event`, once; false when none was asked for.
+bool Take_Quit_Request(Event& event) {
+    if (!quit_requested) return false;
+    quit_requested = 0;
+    event = Event{};
+    event.type = Event_Kind::QUIT;
+    return true;
+}
+
 }  // namespace
+
+void Request_Quit() noexcept { quit_requested = 1; }
+
+bool Is_Fullscreen_Key(int key, int modifiers) {
+    return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0);
+}
+
+SurfacePosition Fit_To_Display(SurfacePosition size, SurfacePosition display) {
+    if (display.x <= 0 || display.y <= 0) return size;
+    SurfacePosition fitted = size;
+    if (fitted.x > display.x || fitted.y > display.y) {
+        fitted.y = std::min(fitted.y, display.y);
+        fitted.x = std::min(fitted.x, display.x);
+        // The drawable area is 4:3: a window wider than that only adds black margins.
+        fitted.x = std::min(fitted.x, static_cast<int>(fitted.y * EXPECTED_ASPECT_RATIO));
+        fitted.y = std::min(fitted.y, static_cast<int>(fitted.x / EXPECTED_ASPECT_RATIO));
+    }
+    return Raise_To_Minimum(fitted);
+}
 
 SurfacePosition Raise_To_Minimum(SurfacePosition size) {
     return {std::max(size.x, MINIMUM_WIDTH), std::max(size.y, MINIMUM_HEIGHT)};
@@ -102,6 +140,7 @@ void Events::Open_Window(int width, int height, bool resizable) {
         throw WindowError(std::string("Unable to draw into the window: ") + SDL_GetError());
     }
     letterbox_ = {};
+    fullscreen_ = false;
 }
 
 void Events::Show_Window(const std::string& caption) {
@@ -182,30 +221,94 @@ Event Events::Translate(const SDL_Event& e) const {
                 event.key = e.key.keysym.sym;
             }
             break;
+        case SDL_KEYUP:
+            event.type = Event_Kind::KEY_UP;
+            event.key = e.key.keysym.sym;
+            break;
         default:
             break;
     }
     return event;
 }
 
+bool Events::Set_Fullscreen(bool on) {
+    if (!window_) return false;
+    if (on == fullscreen_) return true;
+    SDL_Window* w = window_.get();
+    if (on) {
+        SDL_Rect bounds{};
+        const int display = SDL_GetWindowDisplayIndex(w);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return Fullscreen_Refused(true);
+        SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(w, &windowed_.w, &windowed_.h);
+        // A desktop without a window manager (an X server alone) does not act on the request
+        // for fullscreen, so the window first covers the display by itself, borderless.
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, bounds.x, bounds.y);
+        SDL_SetWindowSize(w, bounds.w, bounds.h);
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Restore_Windowed();
+            return Fullscreen_Refused(true);
+        }
+    } else {
+        if (SDL_SetWindowFullscreen(w, 0) != 0) return Fullscreen_Refused(false);
+        Restore_Windowed();
+    }
+    fullscreen_ = on;
+    return true;
+}
+
+void Events::Restore_Windowed() {
+    SDL_Window* w = window_.get();
+    SDL_SetWindowSize(w, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(w, SDL_TRUE);
+}
+
+bool Events::Fullscreen_Refused(bool on) {
+    const std::string text =
+        std::string(on ? "Fullscreen is not available: " : "The window cannot be restored: ") +
+        SDL_GetError();
+    std::cout << text << std::endl;
+    New_Mail(text, {255, 100, 0});
+    return false;
+}
+
+Event Events::Take(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && Is_Fullscreen_Key(e.key.keysym.sym, e.key.keysym.mod)) {
+        // The switch is the player's choice for the next start as well. The new size
+        // arrives as a resize, which every screen already follows.
+        if (Set_Fullscreen(!fullscreen_)) cfg.fullscreen = fullscreen_;
+        Event used;
+        used.type = Event_Kind::OTHER;
+        used.sdl_type = e.type;
+        return used;
+    }
+    return Translate(e);
+}
+
 Event Events::poll() {
     Service_Sound_Queue();
+    if (Event quit; Take_Quit_Request(quit)) return quit;
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return Event{};
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
-    return Translate(e);
+    return Take(e);
 }
 
 Event Events::wait() {
     Service_Sound_Queue();
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) throw WindowError(std::string("Unable to wait for events: ") + SDL_GetError());
+    // The wait wakes now and then to see whether a signal asked the program to close.
+    for (;;) {
+        if (Event quit; Take_Quit_Request(quit)) return quit;
+        if (SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) break;
+    }
     // The sound module wakes this wait when a channel finishes, so that its queued sound
     // starts now rather than at the next input.
     Service_Sound_Queue();
     // A window uncovered while nothing redraws (a paused game) shows its last frame again.
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
-    return Translate(e);
+    return Take(e);
 }
 
 SurfaceType Events::resurface() {
@@ -224,13 +327,26 @@ SurfaceType Events::resurface() {
     if (box.repaint) window.Fill(Colour{0, 0, 0});
     SurfaceType drawable = window.Sub_Surface(box.drawable);
     Set_Screen_Height(box.drawable.height);
-    cfg.width = box.drawable.width;
-    cfg.height = box.drawable.height;
+    // The stored size is the window's: fullscreen has the desktop's own.
+    if (!fullscreen_) {
+        cfg.width = box.drawable.width;
+        cfg.height = box.drawable.height;
+    }
     return drawable;
 }
 
 void Events::Update_Window() {
     if (window_) SDL_UpdateWindowSurface(window_.get());
+}
+
+void Events::Update_Window(const std::vector<RectType>& areas) {
+    if (!window_) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(areas.size());
+    for (const RectType& a : areas) {
+        rects.push_back({a.left + letterbox_.left_margin, a.top + letterbox_.top_margin, a.width, a.height});
+    }
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
 }
 
 std::optional<std::string> Events::webbrowser_open(const std::string& url) {

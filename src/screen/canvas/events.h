@@ -9,8 +9,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/game_types.h"
+#include "base/primitives.h"
 #include "canvas/surface.h"
 
 namespace tolvane {
@@ -25,6 +27,7 @@ enum class Event_Kind : int {
     MOUSE_BUTTON_DOWN,  // pos, button (wheel steps are buttons 4 up and 5 down)
     MOUSE_BUTTON_UP,    // pos, button
     KEY_DOWN,           // key (held keys repeating do not arrive again)
+    KEY_UP,             // key released
     OTHER,              // anything else; sdl_type tells which, the loops ignore it
 };
 
@@ -58,6 +61,19 @@ SurfacePosition Raise_To_Minimum(SurfacePosition size);
 // updates the state and gives the drawable area. Pure, so it can be checked without a window.
 Letterbox_Result Letterbox(SurfacePosition size, Letterbox_State& state);
 
+// A window size that fits the display: a stored size larger than the display's usable area
+// shrinks to it, keeping 4:3 where it can, but never below the minimum window size. A
+// display of no size (none found) leaves the size as it is.
+SurfacePosition Fit_To_Display(SurfacePosition size, SurfacePosition display);
+
+// Whether a key press switches between the window and fullscreen: F11, or Enter with Alt.
+bool Is_Fullscreen_Key(int key, int modifiers);
+
+// Asks every event source to report the window closing, as a desktop's logout does with a
+// signal. Safe to call from a signal handler: it only sets a flag, which poll and wait turn
+// into a QUIT event.
+void Request_Quit() noexcept;
+
 // Raised by check_update for every failure: no connection, an error reply, a reply that is
 // not ASCII, a time-out.
 class UpdateCheckError : public std::runtime_error {
@@ -87,11 +103,20 @@ class Events {
     void Show_Window(const std::string& caption);
     void Set_Icon(const SurfaceType& icon);
     SDL_Window* window() const { return window_.get(); }
+    // Switches between the window and fullscreen at the desktop's own resolution (no change of
+    // video mode). When the window system refuses, the window stays as it was, the reason
+    // is printed and posted as a message, and false is returned.
+    bool Set_Fullscreen(bool on);
+    bool Is_Fullscreen() const { return fullscreen_; }
     // Closes the window (also done when the Events object goes).
-    void Close_Window() { window_.reset(); }
+    void Close_Window() {
+        window_.reset();
+        fullscreen_ = false;
+    }
 
     // The next queued event without waiting; EMPTY when there is none. Both poll and wait
-    // also start the sounds queued behind finished ones.
+    // also start the sounds queued behind finished ones, and both handle the fullscreen keys
+    // themselves (switching, and remembering the choice in the settings), on every screen.
     Event poll();
     // Waits until an event is there and takes it.
     Event wait();
@@ -102,6 +127,8 @@ class Events {
     SurfaceType resurface();
     // Copies the window surface to the screen; call after drawing a frame.
     void Update_Window();
+    // Copies only these areas of the drawable area (as resurface gave it) to the screen.
+    void Update_Window(const std::vector<RectType>& areas);
 
     // Opens `url` in the desktop's browser and minimises the window. When the opener cannot
     // be started, the window stays as it is and the reason is returned; none on success.
@@ -120,8 +147,18 @@ class Events {
     Event Translate(const SDL_Event& e) const;
 
   private:
+    // The event for an event taken from the queue: the fullscreen keys are handled here.
+    Event Take(const SDL_Event& e);
+    // Puts the window back where and as large as it was before fullscreen, with its border.
+    void Restore_Windowed();
+    // Prints and posts why the switch failed; false.
+    bool Fullscreen_Refused(bool on);
+
     WindowPtr window_;
     Letterbox_State letterbox_;
+    bool fullscreen_ = false;
+    // The window's place and size before fullscreen.
+    SDL_Rect windowed_{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, MINIMUM_WIDTH, MINIMUM_HEIGHT};
 };
 
 }  // namespace tolvane

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "canvas/grid.h"
 #include "canvas/mail.h"
 #include "canvas/menu.h"
+#include "canvas/render.h"
 #include "canvas/resource.h"
 #include "canvas/stats.h"
 #include "game/save_game.h"
@@ -126,6 +128,39 @@ std::vector<MenuItem> End_Menu_Items() {
         {MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}},
         {MenuCommand::QUIT, "Exit Game", {SDLK_F10}},
     };
+}
+
+std::string_view Pause_Reason_Line(const Pause_Reasons& pauses) {
+    if (pauses.Has(Pause_Reason::FOCUS)) return "The window has lost the focus: click it to resume";
+    if (pauses.Has(Pause_Reason::KEY)) return "Press Space or Pause to resume";
+    return "";
+}
+
+RectType Draw_Pause_Notice(SurfaceType& map, std::string_view reason) {
+    // Each line white (or pale yellow) over a black shadow, centred across the map's upper
+    // part, where it leaves the City in the middle in sight.
+    struct Line {
+        SurfaceType text, shadow;
+    };
+    std::vector<Line> lines{
+        {Render_Text("Paused", 48, Colour{255, 255, 255}), Render_Text("Paused", 48, Colour{})}};
+    if (!reason.empty())
+        lines.push_back({Render_Text(reason, 16, Colour{255, 255, 200}), Render_Text(reason, 16, Colour{})});
+    int width = 0, height = 2;
+    for (const Line& l : lines) {
+        width = std::max(width, l.text.width() + 2);
+        height += l.text.height();
+    }
+    const SurfacePosition centre{map.width() / 2, map.height() / 5};
+    int y = centre.y - height / 2;
+    for (const Line& l : lines) {
+        const int x = centre.x - l.text.width() / 2;
+        map.Blit(l.shadow, {x + 2, y + 2});
+        map.Blit(l.text, {x, y});
+        y += l.text.height();
+    }
+    return RectType{centre.x - width / 2 - 2, centre.y - height / 2 - 2, width + 4, height + 4}.Clip(
+        map.Rect());
 }
 
 void Draw_Side_Panel(SurfaceType& screen, SurfaceType& picture_surf, const Game_Layout& layout,
@@ -233,11 +268,17 @@ void Game::Lay_Out_Backdrop() {
     ui->Update_Game();
 }
 
-void Game::Special_Refresh() { Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture); }
+void Game::Special_Refresh() {
+    Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture);
+    // The side panel's picture covers the City panel: it is drawn again, and all presented.
+    city_panel_hash = 0;
+    present_all = true;
+}
 
 void Game::Open_Menu(std::unique_ptr<Menu> menu) {
     current_menu = std::move(menu);
     current_menu->Force_Full_Update();
+    present_all = true;
     // The map is drawn afresh under it, or a wider menu it replaces would leave its edges.
     ui->Update_Game();
 }
@@ -250,7 +291,8 @@ bool Game::Main_Loop() {
     frame.flash = true;
     loop_running = true;
     quit = review = false;
-    has_input_focus = true;
+    pauses.Clear();
+    fast_toggled = fast_held = false;
     resize_counter = 0;
     resize_period = static_cast<int>(g->challenge);
     if (restore_pos) {
@@ -291,7 +333,8 @@ void Game::Frame() {
 
 void Game::Frame_Steps() {
     menu_open = Menu_Shown();
-    paused = menu_open || !has_input_focus;
+    pauses.Set(Pause_Reason::MENU, menu_open);
+    paused = pauses.Any();
     // The viewer's pause waits for input like an open menu; half speed's held frames do not.
     bool idle = paused;
     if (watching) {
@@ -307,19 +350,26 @@ void Game::Frame_Steps() {
     } else if (Is_Playback(playback_mode)) {
         clock.Tick(0);
     } else {
-        clock.Tick(ui->Is_Fast_Forward() ? FRAME_RATE * 10 : FRAME_RATE);
+        clock.Tick(Fast_Forward() ? FRAME_RATE * 10 : FRAME_RATE);
     }
 
+    const Alarm_State alarms_before = Alarms_Of(*g);
     g->Advance_Clock(frame, paused, *demo);
     ui->Draw_Game(game_screen_surf, *g->season_fx, paused);
-    ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time));
-    ui->Draw_Controls(controls_surf);
+    // Only what was drawn anew is presented: the map view always, the panels when they
+    // changed. A menu or the tutorial's box may lie anywhere: then the whole window.
+    std::vector<RectType> changed{layout.game_screen_rect};
+    if (ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time))) changed.push_back(layout.stats_rect);
+    if (ui->Draw_Controls(controls_surf)) changed.push_back(layout.controls_rect);
     g->Check_Pressure(frame, paused);
-    Draw_City_Panel();
+    if (Draw_City_Panel()) changed.push_back(layout.global_stats_rect);
     tutor::Draw(screen);
     if (menu_open) {
         current_menu->Draw(screen, std::nullopt);
         frame.alarm.Set(0.0);
+    } else if (pauses.Any()) {
+        // The map view restores the notice's area from its background next frame.
+        ui->Update_Area(Draw_Pause_Notice(game_screen_surf, Pause_Reason_Line(pauses)));
     }
     // While the viewer's strip is up, the messages stand on it rather than under it.
     const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
@@ -332,7 +382,9 @@ void Game::Frame_Steps() {
     }
     Draw_Mail(mail_surf);
     if (strip) watching->strip.Draw(game_screen_surf, *strip);
-    event.Update_Window();
+    Present(changed, present_all || menu_open || tutor::Active());
+    // A menu closed in this frame's input leaves its last picture: the next frame presents all.
+    present_all = menu_open;
     if (strip) watching->strip.Undraw(game_screen_surf);
     Undraw_Mail(mail_surf);
 
@@ -344,6 +396,16 @@ void Game::Frame_Steps() {
         if (watching) {
             watching->at_end = true;
             std::cout << "End of recording" << std::endl;
+        }
+        // The autosave of a game that is now over has nothing left to continue.
+        if (owns_autosave) Remove_Autosave();
+    }
+    const Alarm_State alarms_after = Alarms_Of(*g);
+    if (Alarm_Raised(alarms_before, alarms_after)) {
+        Stop_Fast_Forward();
+        // Each season's start is kept, so that a crash loses at most one season.
+        if (alarms_after.season != alarms_before.season && alarms_before.season != Season::START) {
+            Autosave_Game();
         }
     }
 
@@ -369,20 +431,99 @@ void Game::Frame_Steps() {
     }
 }
 
+void Game::Present(const std::vector<RectType>& changed, bool all) {
+    unpresented_all = unpresented_all || all;
+    for (const RectType& area : changed) {
+        if (std::find(unpresented.begin(), unpresented.end(), area) == unpresented.end())
+            unpresented.push_back(area);
+    }
+    // Fast frames (a playback, fast forward) come faster than a screen shows them: they are
+    // drawn, but presented at most PRESENTS_PER_SECOND times a second, with what changed since.
+    const auto now = std::chrono::steady_clock::now();
+    const bool fast = Is_Playback(playback_mode) || Fast_Forward();
+    if (fast && !paused && now - last_present < std::chrono::microseconds(1'000'000 / PRESENTS_PER_SECOND))
+        return;
+    if (unpresented_all) {
+        event.Update_Window();
+    } else {
+        event.Update_Window(unpresented);
+    }
+    unpresented.clear();
+    unpresented_all = false;
+    last_present = now;
+}
+
+bool Game::Fast_Forward() const { return ui->Is_Fast_Forward() || fast_toggled || fast_held; }
+
+void Game::Stop_Fast_Forward() {
+    fast_toggled = fast_held = false;
+    ui->Cancel_Fast_Forward();
+}
+
+bool Game::Speed_Key(const Event& e) {
+    if (e.type == Event_Kind::KEY_UP) {
+        if (e.key == SDLK_TAB) fast_held = false;
+        return e.key == SDLK_TAB;
+    }
+    switch (e.key) {
+        case SDLK_PAUSE:
+        case SDLK_SPACE:
+            pauses.Toggle(Pause_Reason::KEY);
+            return true;
+        case SDLK_TAB:
+            fast_held = true;
+            return true;
+        case SDLK_f:
+            fast_toggled = !fast_toggled;
+            if (!fast_toggled) ui->Cancel_Fast_Forward();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Game::Autosave_Game() {
+    // Recorded and played-back games are tests: they leave the player's files alone. A
+    // tutorial cannot be restored into its lesson, and a finished game has nothing to keep.
+    if (playback_mode != PlayMode::OFF || g->challenge == MenuCommand::TUTORIAL || !g->game_running) return;
+    char label[160];
+    std::snprintf(label, sizeof label, "Day %u - %s season - %s",
+                  static_cast<unsigned>(g->game_time.Get_Day()), g->season_fx->name.c_str(),
+                  Local_Timestamp().c_str());
+    if (const std::optional<std::string> error = Autosave(*g, label)) {
+        New_Mail("The game could not be autosaved. " + *error, {255, 100, 0});
+    } else {
+        owns_autosave = true;
+    }
+}
+
+void Game::Leave(bool to_desktop) {
+    Autosave_Game();
+    loop_running = false;
+    if (to_desktop) quit = true;
+}
+
 bool Game::Menu_Shown() const {
     return ui->Is_Menu_Open() || !g->game_running || (watching && watching->at_end);
 }
 
-void Game::Draw_City_Panel() {
-    global_stats_surf.Fill(frame.stats_back);
-    Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g->net->hub, frame));
+bool Game::Draw_City_Panel() {
+    const std::vector<StatTuple> lines = City_Panel_Lines(*g->net->hub, frame);
+    const Colour back = frame.stats_back;
+    const std::size_t hash =
+        Stats_Hash(lines) ^
+        (static_cast<std::size_t>(back.r * 65536 + back.g * 256 + back.b) * 0x9e3779b97f4a7c15ULL);
+    if (hash == city_panel_hash) return false;
+    global_stats_surf.Fill(back);
+    Draw_Stats_Window(global_stats_surf, lines);
+    city_panel_hash = hash;
+    return true;
 }
 
 void Game::Handle_Event(const Event& e) {
     switch (e.type) {
         case Event_Kind::QUIT:
-            loop_running = false;
-            quit = true;
+            Leave(true);
             return;
         case Event_Kind::WINDOW_RESIZED:
             Recreate_UI();
@@ -401,7 +542,11 @@ void Game::Handle_Event(const Event& e) {
     const bool in_menu = Menu_Shown();
     switch (e.type) {
         case Event_Kind::ACTIVITY:
-            if (e.state == APPINPUTFOCUS) has_input_focus = e.gain != 0;
+            if (e.state == APPINPUTFOCUS) {
+                pauses.Set(Pause_Reason::FOCUS, e.gain == 0);
+                // A key released while the window was away never says so.
+                if (e.gain == 0) fast_held = false;
+            }
             break;
         case Event_Kind::MOUSE_BUTTON_DOWN:
             if (e.button != 1) {
@@ -412,6 +557,7 @@ void Game::Handle_Event(const Event& e) {
                 if (layout.controls_rect.Contains(e.pos)) {
                     ui->Control_Mouse_Down(
                         {e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                    if (ui->Take_Pause_Press()) pauses.Toggle(Pause_Reason::KEY);
                 }
                 if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Down(e.pos);
             }
@@ -430,10 +576,13 @@ void Game::Handle_Event(const Event& e) {
         case Event_Kind::MOUSE_BUTTON_UP:
             ui->Cancel_Fast_Forward();
             break;
+        case Event_Kind::KEY_UP:
+            Speed_Key(e);
+            break;
         case Event_Kind::KEY_DOWN:
             if (in_menu) {
                 current_menu->Key_Press(e.key);
-            } else {
+            } else if (!Speed_Key(e)) {
                 ui->Key_Press(e.key);
             }
             if (event.is_testing) {
@@ -443,6 +592,7 @@ void Game::Handle_Event(const Event& e) {
                         break;
                     case SDLK_F9:
                         screen.Fill(Colour{255, 255, 255});
+                        present_all = true;
                         break;
                     case SDLK_F8:
                         demo->Special_Action("LOSE", *this);
@@ -470,12 +620,11 @@ void Game::Handle_Menu_Command() {
     if (menu_kind == Menu_Kind::IN_GAME || menu_kind == Menu_Kind::END) {
         switch (*cmd) {
             case MenuCommand::QUIT:
-                loop_running = false;
-                quit = true;
+                Leave(true);
                 ui->Reset();
                 break;
             case MenuCommand::MENU:
-                loop_running = false;
+                Leave(false);
                 ui->Reset();
                 break;
             case MenuCommand::SAVE:
@@ -518,9 +667,11 @@ void Game::Handle_Menu_Command() {
 }
 
 Game_Data& Game::Restore(MenuCommand cmd) {
-    Load_Result result = Restore_Game(*g, *demo, cmd);
+    Load_Result result =
+        cmd == MenuCommand::CONTINUE ? Load_Autosave(g->version) : Restore_Game(*g, *demo, cmd);
     if (result.data) {
         g = std::move(result.data);
+        owns_autosave = owns_autosave || cmd == MenuCommand::CONTINUE;
         ui->Set_Network(*g->net);
         // The restored game has its own orientation of the backdrop.
         Lay_Out_Backdrop();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "canvas/surface.h"
 #include "game/game_data.h"
 #include "play/watch_strip.h"
+#include "game/pause.h"
 #include "random/game_random.h"
 
 namespace tolvane {
@@ -42,12 +44,19 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
 // The map backdrop in orientation `rotation` (0 to 7), scaled to `side` pixels square.
 SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side);
 
+// The second line of the "Paused" notice for the reasons holding the game ("" for none).
+std::string_view Pause_Reason_Line(const Pause_Reasons& pauses);
+// Draws "Paused" and `reason` (when not empty) centred on the map; returns the area drawn.
+RectType Draw_Pause_Notice(SurfaceType& map, std::string_view reason);
+
 // The in-game menu's entries; a tutorial game has no save and restore rows.
 std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);
 // The end menu's entries.
 std::vector<MenuItem> End_Menu_Items();
 
 struct Recording_Seek;
+// How often a fast game (a playback, fast forward) presents its frames at most.
+inline constexpr int PRESENTS_PER_SECOND = 100;
 
 class Game : public Special_Action_Target {
   public:
@@ -82,6 +91,11 @@ class Game : public Special_Action_Target {
     long Watch_Last_Frame() const { return watching ? watching->last_frame : 0; }
     // The playback error that stopped a watched recording, or none.
     const std::optional<std::string>& Watch_Error() const;
+    const Pause_Reasons& Pauses() const { return pauses; }
+    // Holds or releases the game for an overlay drawn over it (the key help).
+    void Set_Overlay_Pause(bool on) { pauses.Set(Pause_Reason::HELP, on); }
+    // Whether the game runs fast now: the panel's button held, Tab held or F toggled on.
+    bool Fast_Forward() const;
 
   private:
     void Frame();
@@ -100,10 +114,22 @@ class Game : public Special_Action_Target {
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
     bool Menu_Shown() const;
-    void Draw_City_Panel();
+    // Presents the areas that changed (all of the window with `all`), or keeps them for a
+    // later present when frames come too fast to show.
+    void Present(const std::vector<RectType>& changed, bool all);
+    // Draws the City panel when its lines or colours changed; true when it drew.
+    bool Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
     // Makes the map's backdrop for the game's orientation and the layout's size.
     void Lay_Out_Backdrop();
+    // Drops fast forward back to normal speed, the panel's button released.
+    void Stop_Fast_Forward();
+    // The keys of pause and fast forward; true when the key was one of them.
+    bool Speed_Key(const Event& e);
+    // Saves an unfinished, unrecorded game as the autosave; a failure is posted as a message.
+    void Autosave_Game();
+    // Leaves the game: with `to_desktop` the program as well.
+    void Leave(bool to_desktop);
 
     Events& event;
     Frame_Clock& clock;
@@ -124,8 +150,22 @@ class Game : public Special_Action_Target {
     // What the current menu is, so that its command is handled the right way.
     enum class Menu_Kind { IN_GAME, END, SAVE, RESTORE } menu_kind = Menu_Kind::IN_GAME;
     Frame_State frame;
-    bool loop_running = true, quit = false, review = false, has_input_focus = true;
+    bool loop_running = true, quit = false, review = false;
+    Pause_Reasons pauses;
     bool paused = false, menu_open = false;
+    // Fast forward by key: F toggles it, Tab runs it while held.
+    bool fast_toggled = false, fast_held = false;
+    // Whether the next frame must present the whole window (after a new layout, the side
+    // panel's redraw, or a menu), rather than only what changed; and what the City panel shows.
+    bool present_all = true;
+    std::size_t city_panel_hash = 0;
+    // What was drawn but not yet presented, and when the window was last presented.
+    std::vector<RectType> unpresented;
+    bool unpresented_all = false;
+    std::chrono::steady_clock::time_point last_present;
+    // Whether the autosave is this game's (continued from it, or written by it), so that
+    // the end of this game removes it.
+    bool owns_autosave = false;
     int resize_counter = 0, resize_period = 0;
 
     // The viewer of a watched recording.

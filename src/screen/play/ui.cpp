@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "canvas/draw.h"
 #include "canvas/grid.h"
@@ -32,7 +33,10 @@ std::vector<MenuItem> Control_Items() {
         {MenuCommand::DESTROY, "&Destroy", {SDLK_d, SDLK_BACKSPACE}},
         {MenuCommand::UPGRADE, "&Upgrade", {SDLK_u}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::FAST_FORWARD, "Fast Forward", {SDLK_F15}},
+        // F and Tab (fast forward) and Space and Pause reach the game itself, which keeps
+        // them apart from the building modes; F15 is the button's old key.
+        {MenuCommand::FAST_FORWARD, "&Fast Forward", {SDLK_F15}},
+        {MenuCommand::PAUSE, "Pause, Space", {}},
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::OPEN_MENU, "Menu", {SDLK_ESCAPE}},
     };
@@ -218,9 +222,9 @@ std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width) {
 
 void User_Interface::Make_Control_Menu(int width) { control_menu = Make_Control_Panel(width); }
 
-void User_Interface::Draw_Controls(SurfaceType& output) {
+bool User_Interface::Draw_Controls(SurfaceType& output) {
     if (!control_menu) Make_Control_Menu(output.width());
-    control_menu->Draw(output, std::nullopt);
+    return control_menu->Draw(output, std::nullopt);
 }
 
 void User_Interface::Control_Mouse_Move(SurfacePosition spos) {
@@ -229,10 +233,20 @@ void User_Interface::Control_Mouse_Move(SurfacePosition spos) {
 
 void User_Interface::Control_Mouse_Down(SurfacePosition spos) {
     if (!control_menu) return;
+    const std::optional<MenuCommand> before = mode;
     control_menu->Mouse_Down(spos);
+    if (control_menu->Get_Command() == MenuCommand::PAUSE) {
+        // The Pause button is no mode: the mode chosen before it stays.
+        pause_pressed = true;
+        mode = before;
+        control_menu->Select(before);
+        return;
+    }
     mode = control_menu->Get_Command();
     if (actions.selection) Apply(actions.Panel_Press(mode));
 }
+
+bool User_Interface::Take_Pause_Press() { return std::exchange(pause_pressed, false); }
 
 void User_Interface::Key_Press(int key) {
     if (!control_menu) return;
@@ -270,7 +284,7 @@ void User_Interface::Frame_Advance(double frame_time) {
     for (const auto& pipe : net->pipe_list) pipe->Frame_Advance(frame_time);
 }
 
-void User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats) {
+bool User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats) {
     std::vector<StatTuple> lines;
     if (const auto& selected = actions.selection) {
         lines = selected->Get_Information();
@@ -281,10 +295,11 @@ void User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple
         lines = default_stats;
     }
     const std::size_t hash = Stats_Hash(lines);
-    if (hash == stats_hash) return;
+    if (hash == stats_hash) return false;
     output.Fill(Colour{0, 0, 0});
     Draw_Stats_Window(output, lines);
     stats_hash = hash;
+    return true;
 }
 
 void User_Interface::Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) {

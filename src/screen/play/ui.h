@@ -41,18 +41,21 @@ class User_Interface : public Action_Player {
     void Right_Mouse_Down();
 
     // Control panel.
-    void Draw_Controls(SurfaceType& output);
+    // Draws the control panel when it changed; true when it did.
+    bool Draw_Controls(SurfaceType& output);
     void Control_Mouse_Move(SurfacePosition spos);
     void Control_Mouse_Down(SurfacePosition spos);
     void Key_Press(int key);
+    // Whether the panel's Pause button was pressed since the last call.
+    bool Take_Pause_Press();
     void Cancel_Fast_Forward();
     bool Is_Menu_Open() const { return mode == MenuCommand::OPEN_MENU; }
     bool Is_Fast_Forward() const { return mode == MenuCommand::FAST_FORWARD; }
     void Reset();
     void Update_All();
     void Frame_Advance(double frame_time);
-    // Draws the upper stats panel unless it already shows these lines.
-    void Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats);
+    // Draws the upper stats panel unless it already shows these lines; true when it drew.
+    bool Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats);
     // Repeats one recorded action (called by the random source's do_user_actions).
     void Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) override;
 
@@ -75,6 +78,7 @@ class User_Interface : public Action_Player {
     std::size_t steam_effect_frame = 0;
 
   private:
+    bool pause_pressed = false;
     void Update_Reset();
     void Clear_Control_Selection();
     void Make_Control_Menu(int width);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 #include <regex>
 
 #include "app/app_test_support.h"
@@ -18,8 +19,9 @@ using testing::Read_File;
 using testing::TempDir;
 using testing::Write_File;
 
-Config Record(VersionType version, bool mute, int width, int height, int test = 0) {
+Config Record(VersionType version, bool mute, int width, int height, int test = 0, bool fullscreen = false) {
     Config c;
+    c.fullscreen = fullscreen;
     c.version = version;
     c.mute = mute;
     c.width = width;
@@ -29,12 +31,39 @@ Config Record(VersionType version, bool mute, int width, int height, int test = 
 }
 
 TEST(SettingsTextTest, RoundTrips) {
-    for (const Config& c :
-         {Config{}, Record({1, 5, 2}, false, 1200, 900, 7), Record({-1, 0, 99}, true, 0, -5)}) {
+    for (const Config& c : {Config{}, Record({1, 5, 2}, false, 1200, 900, 7),
+                            Record({-1, 0, 99}, true, 0, -5), Record({1, 5, 0}, true, 1920, 1200, 0, true)}) {
         auto text = config::Encode_Settings(c);
         auto back = config::Decode_Settings(text);
         ASSERT_TRUE(back) << text;
         EXPECT_EQ(*back, c) << text;
+    }
+}
+
+TEST(SettingsTextTest, TheFullscreenLineIsOptionalAndADamagedOneMeansTheWindow) {
+    const std::string before = "tolvane-settings 1\nversion 1.5.0\nmute 0\ntest 0\nwidth 1200\nheight 900\n";
+    struct Case {
+        const char* what;
+        std::string line;
+        std::optional<bool> fullscreen;  // none: no record at all
+    };
+    const Case cases[] = {
+        {"an older file without the line", "", false},
+        {"fullscreen", "fullscreen 1\n", true},
+        {"window", "fullscreen 0\n", false},
+        {"value 2", "fullscreen 2\n", false},
+        {"value yes", "fullscreen yes\n", false},
+        {"no value", "fullscreen\n", false},
+        {"blank after the value", "fullscreen 1 \n", false},
+        {"cut off before its line end", "fullscreen 1", std::nullopt},
+        {"another key", "colour 3\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto record = config::Decode_Settings(before + c.line);
+        ASSERT_EQ(record.has_value(), c.fullscreen.has_value()) << c.what;
+        if (!record) continue;
+        EXPECT_EQ(record->fullscreen, *c.fullscreen) << c.what;
+        EXPECT_EQ(*record, Record({1, 5, 0}, false, 1200, 900, 0, *c.fullscreen)) << c.what;
     }
 }
 

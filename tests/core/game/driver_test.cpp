@@ -10,6 +10,7 @@
 
 #include "core/game/recording_tools.h"
 #include "core/seasons/season_fixtures.h"
+#include "game/scripted_player.h"
 
 namespace tolvane {
 namespace {
@@ -133,6 +134,45 @@ TEST(Driver, TheScriptPlaysOnlyInUnpausedFramesOfAGameThatTakesInput) {
     player.Set_Script(count);
     EXPECT_THROW(player.Run(100), PlaybackEOF);
     EXPECT_EQ(calls, 0);
+}
+
+// A player may build while the pause key holds the game: those actions land in the recording
+// between two unpaused frames, and the played-back game (which never pauses) performs them at
+// the same game time, so it goes on exactly as the recorded one.
+TEST(Driver, BuildingWhilePausedByTheKeyPlaysBackTheSame) {
+    Driver_Options options;
+    options.mode = PlayMode::RECORD;
+    options.level = MenuCommand::BEGINNER;
+    options.seed = 77;
+    options.record_file = Scratch_File("paused-building.rec");
+    std::vector<Historical_Record> recorded;
+    std::size_t nodes = 0;
+    long paused_frames = 0;
+    {
+        Driver recorder(options);
+        recorder.Set_Script(Builder_Script(false, 3));
+        while (recorder.Running() && recorder.Game().game_time.time() < 40.0) {
+            // 40 frames of play, then 25 held by the pause key, in which the script still builds.
+            const bool pause = recorder.Frames_Run() % 65 >= 40;
+            recorder.pauses.Set(Pause_Reason::KEY, pause);
+            const std::size_t before = recorder.Game().net->node_list.size();
+            const double time = recorder.Game().game_time.time();
+            recorder.Frame();
+            if (pause) {
+                ++paused_frames;
+                EXPECT_EQ(recorder.Game().game_time.time(), time);
+                nodes += recorder.Game().net->node_list.size() - before;
+            }
+        }
+        recorded = recorder.Game().historian;
+    }
+    EXPECT_GT(paused_frames, 500);
+    EXPECT_GT(nodes, 0u) << "nothing was built while paused";
+
+    const Game_Outcome played = Play_Back(options.record_file);
+    ASSERT_LE(played.history.size(), recorded.size());
+    EXPECT_GE(played.history.size() + 1, recorded.size());
+    for (std::size_t i = 0; i < played.history.size(); ++i) EXPECT_EQ(played.history[i], recorded[i]) << i;
 }
 
 TEST(Driver, AnEmptyRecordingEndsAtOnce) {

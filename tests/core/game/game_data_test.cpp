@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "base/difficulty.h"
@@ -354,19 +355,65 @@ TEST(Game_Data, PausedFramesAdvanceNothing) {
     const double t = g.game_time.time();
     const double charge = g.net->hub->steam.charge;
     const bool flash = driver.Frame_Data().flash;
-    for (bool menu : {true, false}) {
-        driver.menu_open = menu;
-        driver.has_input_focus = menu;
+    // Each reason alone holds the game: the menu, the lost focus, the pause key.
+    struct Case {
+        const char* name;
+        std::function<void(bool)> hold;
+    };
+    const Case cases[] = {
+        {"menu", [&](bool on) { driver.menu_open = on; }},
+        {"focus", [&](bool on) { driver.has_input_focus = !on; }},
+        {"pause key", [&](bool on) { driver.pauses.Set(Pause_Reason::KEY, on); }},
+    };
+    for (const Case& c : cases) {
+        c.hold(true);
         rec.Clear();
         for (int i = 0; i < 50; ++i) driver.Frame();
-        EXPECT_EQ(g.game_time.time(), t);
-        EXPECT_EQ(g.net->hub->steam.charge, charge);
-        EXPECT_EQ(driver.Frame_Data().flash, flash);
-        EXPECT_TRUE(rec.sounds.empty());
+        EXPECT_EQ(g.game_time.time(), t) << c.name;
+        EXPECT_EQ(g.net->hub->steam.charge, charge) << c.name;
+        EXPECT_EQ(driver.Frame_Data().flash, flash) << c.name;
+        EXPECT_TRUE(rec.sounds.empty()) << c.name;
+        c.hold(false);
     }
-    driver.has_input_focus = true;
     driver.Frame();
     EXPECT_GT(g.game_time.time(), t);
+}
+
+TEST(Game_Data, AlarmsAreRaisedWhenASeasonOrAWarningBegins) {
+    struct Case {
+        Alarm_State before, after;
+        bool raised;
+    };
+    const Alarm_State quiet{Season::QUIET, false, false};
+    const Case cases[] = {
+        {quiet, quiet, false},
+        {quiet, {Season::ALIEN, false, false}, true},
+        {{Season::STORM, false, false}, {Season::ALIEN, false, false}, true},
+        {quiet, {Season::QUIET, true, false}, true},
+        {{Season::QUAKE, false, false}, {Season::QUAKE, false, true}, true},
+        // A warning that goes on or ends raises nothing new.
+        {{Season::QUAKE, true, true}, {Season::QUAKE, true, true}, false},
+        {{Season::QUAKE, true, true}, {Season::QUAKE, false, false}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Alarm_Raised(c.before, c.after), c.raised)
+            << static_cast<int>(c.before.season) << c.before.danger << c.before.season_warning << " -> "
+            << static_cast<int>(c.after.season) << c.after.danger << c.after.season_warning;
+    }
+
+    // In a game: the season's start and the danger countdown.
+    Feedback_Recorder quiet_feedback;
+    Driver driver(Unrecorded(MenuCommand::INTERMEDIATE));
+    Game_Data& g = driver.Game();
+    driver.Run_Until_Day(1.0);
+    Alarm_State before = Alarms_Of(g);
+    g.Advance_Season_Cheat();
+    driver.Frame();
+    EXPECT_TRUE(Alarm_Raised(before, Alarms_Of(g)));
+    EXPECT_EQ(Alarms_Of(g).season, Season::ALIEN);
+    before = Alarms_Of(g);
+    g.game_ends_at = g.game_time.time() + 10.0;
+    EXPECT_TRUE(Alarm_Raised(before, Alarms_Of(g)));
 }
 
 // A tutorial that holds the quiet season until told otherwise.

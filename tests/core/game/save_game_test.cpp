@@ -589,5 +589,53 @@ TEST(Save_Game, ASaveOrRestoreEndsTheRecordingCompleteWithOneMessage) {
     EXPECT_EQ(packets[0].name, "GAME");
 }
 
+TEST(Save_Game, TheAutosaveIsASlotFileOfItsOwnThatNeverTouchesTheSlots) {
+    Scratch_Home home;
+    Feedback_Recorder quiet;
+    const std::filesystem::path file = home.dir / ".tolvane.autosave.dat";
+    EXPECT_EQ(Autosave_Name(), file.string());
+    EXPECT_FALSE(Autosave_Exists());
+    EXPECT_EQ(Load_Autosave(VERSION).error.value_or("").rfind(RESTORE_ERROR, 0), 0u);
+
+    auto driver = Game_In(Season::QUAKE, Fault_Line_Open);
+    Game_Data& g = driver->Game();
+    ASSERT_EQ(Save(g, MenuCommand::SAVE2, "slot"), std::nullopt);
+    const Bytes slot = Read_Bytes(home.Slot_File(2));
+    ASSERT_EQ(Autosave(g, "auto"), std::nullopt);
+    EXPECT_TRUE(Autosave_Exists());
+    // The same format as a slot: label, then the snapshot.
+    const Bytes autosave = Read_Bytes(file);
+    EXPECT_EQ(std::string(autosave.begin(), autosave.begin() + 4), "auto");
+    EXPECT_TRUE(
+        std::equal(autosave.begin() + HEADER_SIZE, autosave.end(), slot.begin() + HEADER_SIZE, slot.end()));
+    Load_Result loaded = Load_Autosave(g.version);
+    ASSERT_TRUE(loaded.data);
+    EXPECT_EQ(Encode_Snapshot(*loaded.data), Encode_Snapshot(g));
+    EXPECT_EQ(Read_Bytes(home.Slot_File(2)), slot);
+
+    // A full disk leaves the previous autosave whole and says why.
+    driver->Run_Until_Day(g.game_time.time() + 3.0);
+    for (std::size_t limit : {std::size_t{0}, autosave.size() / 2}) {
+        Set_Save_Write_Limit(limit);
+        const std::optional<std::string> error = Autosave(g, "later");
+        Set_Save_Write_Limit(std::nullopt);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->rfind(SAVE_ERROR, 0), 0u) << *error;
+        EXPECT_EQ(Read_Bytes(file), autosave);
+    }
+    // Nothing but the slot and the autosave is left in the home directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.dir.path()), {}), 2);
+
+    // A damaged autosave gives the restore message; removing it leaves the slot.
+    Write_Bytes(file, Bytes(autosave.begin(), autosave.begin() + HEADER_SIZE + 10));
+    const Load_Result damaged = Load_Autosave(g.version);
+    EXPECT_FALSE(damaged.data);
+    EXPECT_EQ(damaged.error.value_or("").rfind(RESTORE_ERROR, 0), 0u);
+    Remove_Autosave();
+    EXPECT_FALSE(Autosave_Exists());
+    EXPECT_EQ(Read_Bytes(home.Slot_File(2)), slot);
+    Remove_Autosave();
+}
+
 }  // namespace
 }  // namespace tolvane

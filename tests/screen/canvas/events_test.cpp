@@ -100,6 +100,32 @@ SDL_Event Window_Event(Uint8 what) {
     return e;
 }
 
+TEST(DisplayFitTest, AStoredSizeLargerThanTheDisplayShrinksToFit) {
+    struct Case {
+        SurfacePosition size, display, fitted;
+    };
+    const Case cases[] = {
+        {{1024, 768}, {1920, 1080}, {1024, 768}},    // fits: unchanged
+        {{2880, 2160}, {1920, 1080}, {1440, 1080}},  // a 2160-line window on a 1080-line display
+        {{2000, 900}, {1600, 1200}, {1200, 900}},    // too wide: narrowed to 4:3
+        {{1400, 1050}, {1366, 768}, {1024, 768}},    // never below the minimum
+        {{1400, 1050}, {0, 0}, {1400, 1050}},        // no display found: as stored
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Fit_To_Display(c.size, c.display), c.fitted)
+            << c.size.x << "x" << c.size.y << " on " << c.display.x << "x" << c.display.y;
+    }
+}
+
+TEST(EventTranslationTest, FullscreenKeysAreF11AndAltEnter) {
+    EXPECT_TRUE(Is_Fullscreen_Key(SDLK_F11, KMOD_NONE));
+    EXPECT_TRUE(Is_Fullscreen_Key(SDLK_RETURN, KMOD_LALT));
+    EXPECT_TRUE(Is_Fullscreen_Key(SDLK_KP_ENTER, KMOD_RALT));
+    EXPECT_FALSE(Is_Fullscreen_Key(SDLK_RETURN, KMOD_NONE));
+    EXPECT_FALSE(Is_Fullscreen_Key(SDLK_RETURN, KMOD_LCTRL));
+    EXPECT_FALSE(Is_Fullscreen_Key(SDLK_F10, KMOD_LALT));
+}
+
 TEST(EventTranslationTest, KindsAndFields) {
     Events events;
     struct Case {
@@ -181,8 +207,10 @@ TEST(EventTranslationTest, PointerAndKeys) {
 
     SDL_Event up{};
     up.type = SDL_KEYUP;
-    up.key.keysym.sym = SDLK_a;
-    EXPECT_EQ(events.Translate(up).type, Event_Kind::OTHER);
+    up.key.keysym.sym = SDLK_TAB;
+    const Event u = events.Translate(up);
+    EXPECT_EQ(u.type, Event_Kind::KEY_UP) << "a held key's release ends it (Tab's fast forward)";
+    EXPECT_EQ(u.key, SDLK_TAB);
 }
 
 // ---- A real window (needs an X display) ---------------------------------------------

@@ -335,6 +335,23 @@ TEST_F(Play_View, HotKeysSetTheModeAndOnlyFastForwardIsCancelled) {
     EXPECT_EQ(ui->mode, MenuCommand::NEUTRAL);
 }
 
+TEST_F(Play_View, ThePauseButtonIsReportedOnceAndKeepsTheChosenMode) {
+    // First with nothing chosen, then with Build Pipe chosen by its key.
+    for (const int key : {0, int{SDLK_p}}) {
+        SCOPED_TRACE(key);
+        if (key) ui->Key_Press(key);
+        const std::optional<MenuCommand> before = ui->mode;
+        EXPECT_FALSE(ui->Take_Pause_Press());
+        ui->Control_Mouse_Down(Button(MenuCommand::PAUSE));
+        EXPECT_EQ(ui->mode, before);
+        EXPECT_EQ(ui->control_menu->Get_Command(), before);
+        EXPECT_TRUE(ui->Take_Pause_Press());
+        EXPECT_FALSE(ui->Take_Pause_Press()) << "a press is taken once";
+        EXPECT_TRUE(demo->reports.empty());
+    }
+    EXPECT_EQ(ui->mode, MenuCommand::BUILD_PIPE);
+}
+
 TEST_F(Play_View, PanelPressesActAtOnceOnlyOnASelection) {
     struct Case {
         const char* name;

@@ -1,0 +1,184 @@
+// No game lost to a closed window: a game closed as a window manager closes it (a
+// WM_DELETE_WINDOW message) or by the desktop's logout signals is autosaved, and the title's
+// Continue brings back the same game; a damaged autosave is refused with the restore message.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/program_support.h"
+#include "base/version.h"
+#include "game/save_game.h"
+#include "world/map_items.h"
+#include "world/network.h"
+
+// Xlib last: its macros (None, Status, Bool) would otherwise reach the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EnvGuard;
+using testing::PROGRAM;
+using testing::Read_File;
+using testing::Spawn;
+using testing::Wait;
+using testing::WindowProgramTest;
+
+constexpr const char* BEGINNER = "You are playing a Beginner game.";
+constexpr const char* RESTORED = "Game restored.";
+
+// Sends `window` what a window manager sends when its close button is pressed.
+bool Send_Delete_Window(const std::string& window) {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<::Window>(std::stoul(window));
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, e.xclient.window, False, NoEventMask, &e) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// The squares of the network's nodes and of its pipes' ends, in a fixed order.
+std::vector<std::vector<int>> Network_Shape(const Game_Data& g) {
+    std::vector<std::vector<int>> shape;
+    for (const auto& node : g.net->node_list) shape.push_back({node->pos.x, node->pos.y});
+    for (const auto& pipe : g.net->pipe_list)
+        shape.push_back({pipe->n1->pos.x, pipe->n1->pos.y, pipe->n2->pos.x, pipe->n2->pos.y});
+    std::sort(shape.begin(), shape.end());
+    return shape;
+}
+
+class AutosaveTest : public WindowProgramTest {
+  protected:
+    // The centre of map square (x, y) in a 1024 x 768 window.
+    static SurfacePosition Centre(int x, int y) { return {15 * x + 7, 15 * y + 7}; }
+
+    fs::path Autosave_File() const { return home / ".tolvane.autosave.dat"; }
+
+    pid_t Start_Title() {
+        return Spawn({PROGRAM.string(), "--no-sound", "--is-testing"}, Env(), home / "terminal.txt",
+                     home.path());
+    }
+
+    // The autosave as the program would restore it.
+    Load_Result Read_Autosave() {
+        EnvGuard h("HOME", home.path().string());
+        return Load_Autosave(VERSION);
+    }
+};
+
+TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSameNetwork) {
+    pid_t pid = Start_Title();
+    std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Key(window, "n");
+    Key(window, "b");
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
+    // Nodes tried on squares around the City: some are free on any map.
+    for (const auto& [x, y] : {std::pair{22, 22}, {28, 22}, {22, 28}, {28, 28}, {25, 21}, {21, 25}}) {
+        Key(window, "n");
+        Click(window, Centre(x, y));
+    }
+    // Paused, so that the day read below is the day the game was closed on.
+    Key(window, "space");
+    ASSERT_TRUE(Send_Delete_Window(window));
+    EXPECT_EQ(Wait(pid), 0);
+    ASSERT_TRUE(fs::exists(Autosave_File())) << Output(pid);
+    Load_Result closed = Read_Autosave();
+    ASSERT_TRUE(closed.data) << closed.error.value_or("");
+    EXPECT_GT(closed.data->net->node_list.size(), 1u) << "no node was built";
+    EXPECT_FALSE(fs::exists(home / ".tolvane.save0.dat")) << "the autosave touched a slot";
+
+    // Continue is the title's first entry, with the hot key C.
+    pid = Start_Title();
+    window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    const auto first_write = fs::last_write_time(Autosave_File());
+    Key(window, "c");
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
+    Key(window, "space");
+    // Leaving by the menu autosaves the continued game again: it is the one closed above.
+    Key(window, "Escape");
+    Key(window, "q");
+    ASSERT_TRUE(Wait_Until([&] {
+        std::error_code ec;
+        return fs::last_write_time(Autosave_File(), ec) != first_write && !ec;
+    })) << "the continued game was not autosaved when left";
+    Load_Result continued = Read_Autosave();
+    ASSERT_TRUE(continued.data);
+    EXPECT_EQ(continued.data->game_time.Get_Day(), closed.data->game_time.Get_Day());
+    EXPECT_LT(continued.data->game_time.time() - closed.data->game_time.time(), 0.5);
+    EXPECT_EQ(Network_Shape(*continued.data), Network_Shape(*closed.data));
+    EXPECT_EQ(continued.data->challenge, MenuCommand::BEGINNER);
+    Key(window, "Escape");
+    EXPECT_EQ(Wait(pid), 0);
+
+    // A game won removes its autosave: the title then has no Continue, and C does nothing.
+    pid = Start_Title();
+    window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Key(window, "c");
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
+    Key(window, "F6");
+    ASSERT_TRUE(Wait_For_Output(pid, "You have won the game!")) << Output(pid);
+    EXPECT_TRUE(Wait_Until([&] { return !fs::exists(Autosave_File()); }));
+    Key(window, "q");
+    Key(window, "c");
+    // C started nothing: the title's Exit (Escape) still ends the program from the title.
+    Key(window, "Escape");
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+TEST_F(AutosaveTest, TheLogoutSignalsAutosaveAndADamagedAutosaveIsRefused) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        fs::remove(Autosave_File());
+        const pid_t pid = Start_Title();
+        const std::string window = Find_Window(pid);
+        ASSERT_FALSE(window.empty());
+        Key(window, "n");
+        Key(window, "b");
+        ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
+        // In a paused game too, which waits for input.
+        Key(window, "space");
+        ASSERT_EQ(::kill(pid, signal), 0);
+        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_TRUE(Read_Autosave().data) << Output(pid);
+    }
+
+    // A damaged autosave: C shows the restore message, and the title goes on without the
+    // entry (the file itself is left as it was).
+    std::string bytes = Read_File(Autosave_File()).value_or("");
+    ASSERT_GT(bytes.size(), 200u);
+    bytes.resize(150);
+    testing::Write_File(Autosave_File(), bytes);
+    const pid_t pid = Start_Title();
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Key(window, "c");
+    ASSERT_TRUE(Wait_For_Output(pid, std::string(RESTORE_ERROR))) << Output(pid);
+    // The message waits for a key; C then no longer continues anything, so Escape is the
+    // title's Exit (in a game it would open the game's menu and the program would not end).
+    Key(window, "space");
+    Key(window, "c");
+    Key(window, "Escape");
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(Read_File(Autosave_File()).value_or(""), bytes);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -727,7 +727,10 @@ TEST(Save_Game, EachCheckRefusesItsValueAtTheBoundary) {
             EXPECT_TRUE(r.data) << r.error.value_or("");
             continue;
         }
-        ASSERT_TRUE(r.error);
+        if (!r.error) {
+            ADD_FAILURE() << "the damaged game loads";
+            continue;
+        }
         EXPECT_EQ(r.error->rfind(std::string(RESTORE_ERROR), 0), 0u) << *r.error;
         EXPECT_NE(r.error->find(c.message), std::string::npos) << *r.error;
     }

@@ -179,13 +179,15 @@ TEST_F(Review_Draw_Test, ScalesWithTheScreenAndHandlesOddInput) {
          {SurfacePosition{1440, 1080}, SurfacePosition{1024, 768}, SurfacePosition{40, 30}}) {
         SCOPED_TRACE(size.y);
         Set_Screen_Height(size.y);
-        // Not-a-number is plotted as 0 and a huge value at the axis limit, as with their
-        // stand-ins; days before day 0 lie on the left edge.
-        const std::vector<Graph_Sample> odd{{-3, 1e308}, {2, std::nan("")}, {2, 5.0}};
-        const std::vector<Graph_Sample> plain{{-3, 1e308}, {2, 0.0}, {2, 5.0}};
+        // Not-a-number is plotted as 0; huge values and days before day 0 give a graph too.
+        const std::vector<Graph_Sample> odd{{0, 4.0}, {10, std::nan("")}, {20, 8.0}};
+        const std::vector<Graph_Sample> plain{{0, 4.0}, {10, 0.0}, {20, 8.0}};
         const auto [odd_layout, odd_pixels] = drawn(size, 7, odd);
         EXPECT_TRUE(odd_layout.graph_drawn);
         EXPECT_EQ(odd_pixels, drawn(size, 7, plain).second);
+        const Review_Layout huge = drawn(size, 7, {{-3, 1e308}, {2, 5.0}}).first;
+        EXPECT_TRUE(huge.graph_drawn);
+        EXPECT_GT(huge.top_v, 1'000'000);
         // A graph index out of range draws the nearest graph.
         EXPECT_EQ(drawn(size, 99, odd).second, odd_pixels);
         EXPECT_EQ(drawn(size, -1, plain).second, drawn(size, 0, plain).second);

@@ -564,7 +564,7 @@ std::vector<std::size_t> Find(const Bytes& bytes, const std::vector<std::optiona
     return found;
 }
 
-// A pattern piece: the number as the snapshot writes it, or a byte of any value.
+// Adds a number to a pattern as the snapshot writes it.
 void Word(std::vector<std::optional<std::uint8_t>>& pattern, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) pattern.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -573,9 +573,8 @@ void Put_Word(Bytes& bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A new game with two finished nodes joined by a pipe (the game's only one, so the last item
-// of the table), the pipe's popup showing, and the first node also listed on the square
-// below its own, as a saved game of a later version might hold it.
+// A new game with two finished nodes joined by a pipe, the pipe's popup showing, and the
+// first node also listed on the square below its own. Pipes come last in the item table.
 struct Boundary_Game {
     Boundary_Game()
         : g(std::make_unique<Game_Data>(std::make_shared<Game_Random>(3), MenuCommand::INTERMEDIATE)) {
@@ -613,7 +612,7 @@ struct Boundary_Game {
                static_cast<std::uint32_t>(file[at + 3]) << 24;
     }
     // The popup list's one reference (to the pipe): where the file differs from one whose
-    // popup is the first node. The network's redraw flag is the byte before the list.
+    // popup is the first node. The network's redraw flag is the byte before the list's count.
     std::size_t Popup_Reference(const Bytes& file) const {
         const auto shown = g->net->popups;
         g->net->popups = {n1};

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,9 +162,9 @@ GridPosition Buildable_Corner_Square(const fs::path& scratch) {
     throw std::runtime_error("no square in the corner takes a node");
 }
 
-// Where a control panel button's centre lies in a 1024 x 768 window: the game's own layout
-// and control menu, made from the built data directory.
-SurfacePosition Control_Button_Centre(MenuCommand command) {
+// Where a control panel button lies in a 1024 x 768 window: the game's own layout and
+// control menu, made from the built data directory.
+RectType Control_Button_Rect(MenuCommand command) {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(TTF_GetError());
     Set_DATA_DIR(PROGRAM.parent_path() / "data");
     No_Sound();
@@ -175,13 +177,16 @@ SurfacePosition Control_Button_Centre(MenuCommand command) {
     menu->Draw(panel);
     for (const ControlRectType& button : menu->control_rects) {
         if (button.command == command) {
-            const SurfacePosition c = button.rect.center();
-            return {layout.controls_rect.left + menu->bbox.left + c.x,
-                    layout.controls_rect.top + menu->bbox.top + c.y};
+            RectType r = button.rect;
+            r.left += layout.controls_rect.left + menu->bbox.left;
+            r.top += layout.controls_rect.top + menu->bbox.top;
+            return r;
         }
     }
     throw std::runtime_error("no such button");
 }
+
+SurfacePosition Control_Button_Centre(MenuCommand command) { return Control_Button_Rect(command).center(); }
 
 class PlayTest : public WindowProgramTest {
   protected:
@@ -215,32 +220,39 @@ class PlayTest : public WindowProgramTest {
                      home / "terminal.txt", home.path());
     }
 
-    // The game's day, read from the name of the screenshot that the test key F7 saves in
-    // tmp/ ("sshot-DAY-HEIGHT.png"); none when no screenshot came.
-    std::optional<int> Day(const std::string& window) {
+    // The window's pixels in `area` as 8-bit RGB triples; empty when they cannot be read.
+    static std::string Pixels(const std::string& window, const RectType& area) {
+        const std::string rgb = Capture({"import", "-window", window, "-crop",
+                                         std::to_string(area.width) + "x" + std::to_string(area.height) +
+                                             "+" + std::to_string(area.left) + "+" + std::to_string(area.top),
+                                         "-depth", "8", "rgb:-"});
+        return rgb.size() == static_cast<std::size_t>(area.width) * area.height * 3 ? rgb : std::string();
+    }
+
+    // The game's day as F7 shows it in the name of the screenshot it saves (a test key, so the
+    // game must run in test mode); -1 when no screenshot came.
+    int Screenshot_Day(const std::string& window) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) {
-            if (entry.path().filename().string().starts_with("sshot-")) fs::remove(entry.path(), ec);
-        }
-        Key(window, "F7");
-        std::optional<int> day;
+        for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) fs::remove(entry.path(), ec);
+        Key(window, "F7", {5, 5});
+        std::string name;
         Wait_Until([&] {
             for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with("sshot-") && name.size() > 10) day = std::stoi(name.substr(6, 4));
+                const std::string n = entry.path().filename().string();
+                if (n.starts_with("sshot-") && n.ends_with(".png")) name = n;
             }
-            return day.has_value();
+            return !name.empty();
         });
-        return day;
+        return name.empty() ? -1 : std::stoi(name.substr(6, 4));
     }
 
     // The days the game advances while `seconds` pass.
     int Days_Passing(const std::string& window, int seconds) {
-        const std::optional<int> first = Day(window);
+        const int first = Screenshot_Day(window);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const std::optional<int> last = Day(window);
-        if (!first || !last) throw std::runtime_error("no day could be read from a screenshot");
-        return *last - *first;
+        const int last = Screenshot_Day(window);
+        if (first < 0 || last < 0) throw std::runtime_error("no day could be read from a screenshot");
+        return last - first;
     }
 
     int Replay_Headless(const fs::path& file) {
@@ -338,6 +350,17 @@ TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
     Key(window, "Escape");
     Key(window, "Escape");
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    // No menu waits on the screen: the game runs on, so the map keeps changing (its wells
+    // steam). A menu left open would stop it at the picture with the menu.
+    const RectType map{0, 0, 768, 768};
+    std::string last = Pixels(window, map);
+    int changes = 0;
+    EXPECT_TRUE(Wait_Until([&] {
+        std::string now = Pixels(window, map);
+        changes = !now.empty() && now != last ? changes + 1 : 0;
+        last = std::move(now);
+        return changes >= 3;
+    })) << "the game stands still after the two Escapes";
     // A screenshot taken after them tells that they have been read.
     Key(window, "F7");
     ASSERT_TRUE(Wait_For_Output(pid, "SCREENSHOT CHEAT"));
@@ -410,6 +433,51 @@ TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
     EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
     EXPECT_EQ(Replay_Headless(recording), 0) << Read_File(home / "replay.txt").value_or("");
     EXPECT_FALSE(fs::exists(home / ".tolvane.autosave.dat")) << "a recorded game wrote an autosave";
+}
+
+// Fast Forward lasts while its button is held; the game stands still while its window has
+// no keyboard focus.
+TEST_F(PlayTest, FastForwardEndsOnReleaseAndTheGameStandsStillWithoutFocus) {
+    const RectType ff = Control_Button_Rect(MenuCommand::FAST_FORWARD);
+    const pid_t pid = Start_Recording(home / "speed.rec");
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    const std::string unpressed = Pixels(window, ff);
+    ASSERT_FALSE(unpressed.empty());
+    Capture({"xdotool", "mousemove", "--window", window, std::to_string(ff.center().x),
+             std::to_string(ff.center().y), "mousedown", "1"});
+    EXPECT_TRUE(Wait_Until([&] { return Pixels(window, ff) != unpressed; })) << "Fast Forward shows no press";
+    // Released away from the panel, so that no hover frame remains on the button.
+    Capture({"xdotool", "mousemove", "--window", window, "700", "700", "mouseup", "1"});
+    EXPECT_TRUE(Wait_Until([&] { return Pixels(window, ff) == unpressed; }, std::chrono::seconds(60)))
+        << "Fast Forward still chosen after the release";
+
+    // A day is 35 frames, a second of a running game: over ten seconds without the focus the
+    // days may grow only by the seconds spent with it around them.
+    using Clock = std::chrono::steady_clock;
+    // The root window takes the focus: the X server has no other.
+    std::smatch id;
+    const std::string root_info = Capture({"xwininfo", "-root"});
+    ASSERT_TRUE(std::regex_search(root_info, id, std::regex("Window id: (0x[0-9a-f]+)"))) << root_info;
+    const std::string root = std::to_string(std::stoul(id[1], nullptr, 16));
+    const auto t0 = Clock::now();
+    const int before = Screenshot_Day(window);
+    ASSERT_GE(before, 0);
+    Capture({"xdotool", "windowfocus", root});
+    const auto t1 = Clock::now();
+    ASSERT_NE(Capture({"xdotool", "getwindowfocus"}), window + "\n") << "the window kept the focus";
+    // Standing still can only be seen over a while.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const auto t2 = Clock::now();
+    Capture({"xdotool", "windowfocus", window});
+    const int after = Screenshot_Day(window);
+    const auto focused = std::chrono::duration<double>((t1 - t0) + (Clock::now() - t2)).count();
+    EXPECT_LE(after - before, std::ceil(focused) + 1) << "the game went on without the focus";
+    // With the focus back it goes on.
+    EXPECT_TRUE(Wait_Until([&] { return Screenshot_Day(window) > after; }));
+    Key(window, "Escape");
+    Key(window, "q");
+    EXPECT_EQ(Wait(pid), 1);
 }
 
 TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {

@@ -29,8 +29,12 @@
 #include "canvas/surface.h"
 #include "game/game_data.h"
 #include "game/save_game.h"
+#include "game/game_data.h"
+#include "game/save_game.h"
 #include "play/game.h"
 #include "play/save_menu.h"
+#include "world/map_items.h"
+#include "world/network.h"
 
 namespace tolvane {
 namespace {
@@ -50,6 +54,9 @@ const std::string BEGINNER = "You are playing a Beginner game.";
 const std::string TUTORIAL = "You are playing a Tutorial game.";
 const std::string SAVED = "Game saved.";
 const std::string RESTORED = "Game restored. It is the Quiet season.";
+
+// The tutorial's lesson text colour, which nothing else on the game screen uses.
+constexpr Colour LESSON_TEXT{250, 200, 250};
 
 // Keys are sent with the pointer in a corner, where it hovers over no menu button (a hovered
 // button is framed, which would change the picture the menu checks compare).
@@ -203,6 +210,16 @@ class ScreensTest : public WindowProgramTest {
     std::optional<std::string> own_home;
 
     fs::path Slot_File(int n) const { return home / (".tolvane.save" + std::to_string(n) + ".dat"); }
+
+    // The pixels of `colour` in the map's top left corner, where the lesson boxes stand and
+    // no menu reaches.
+    static int Pixels_Of(const Picture& picture, Colour colour) {
+        int n = 0;
+        for (int y = 0; picture.Valid() && y < 240; ++y) {
+            for (int x = 0; x < 360; ++x) n += picture.At(x, y) == colour;
+        }
+        return n;
+    }
 
     // Starts a Beginner game from the title's main menu.
     void Start_Beginner_Game(pid_t pid, const std::string& window, int times = 1) {
@@ -579,6 +596,125 @@ TEST_F(ScreensTest, F11AndAltEnterSwitchToFullscreenAndBackAndTheChoiceIsRemembe
     EXPECT_EQ(Wait_For_Size(safe, window_size), window_size);
     EXPECT_EQ(Close(safe), 0);
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+// The test keys (F6 win, F8 lose, F9 white screen, F10 next season, F7 screenshot) belong to
+// test mode: in a player's game they do nothing.
+TEST_F(ScreensTest, TestKeysDoNothingInAPlayersGame) {
+    const pid_t pid = Start_Title({"--no-sound"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    for (const char* key : {"F9", "F6", "F8", "F10", "F7"}) Key(window, key, CORNER);
+    // The menu that Escape opens shows once the keys before it have been read.
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    const std::string output = Output(pid);
+    for (const char* text : {"CHEAT", "You have won", "You have lost", "Alien season"})
+        EXPECT_EQ(output.find(text), std::string::npos) << text << " in\n" << output;
+    // The map beside the menu is not white.
+    const Picture shown = Shot(window);
+    int white = 0;
+    for (int y = 0; shown.Valid() && y < 768; ++y) {
+        for (int x = 0; x < 200; ++x) white += shown.At(x, y) == Colour{255, 255, 255};
+    }
+    EXPECT_LT(white, 200 * 768 / 10) << "F9 whitened the screen";
+    EXPECT_TRUE(Temporary_Files().empty()) << "F7 saved a screenshot";
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+// A game started after leaving the tutorial is an ordinary game: no lesson box, the Save row
+// in its menu, and seasons that change.
+TEST_F(ScreensTest, LeavingTheTutorialSwitchesItOff) {
+    const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    Key(window, "t", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, TUTORIAL)) << Output(pid);
+    ASSERT_TRUE(Wait_Until([&] { return Pixels_Of(Shot(window), LESSON_TEXT) > 20; }))
+        << "the tutorial shows no lesson box";
+    ASSERT_TRUE(Press(window, "Escape", In_Game(true), Game_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu), Title_Centre));
+
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre)) << "no Save row";
+    EXPECT_EQ(Pixels_Of(Shot(window), LESSON_TEXT), 0) << "a lesson box in the Beginner game";
+    Save_Shot(window, "after-tutorial.png");
+    Key(window, "Escape", CORNER);
+    Key(window, "F10", CORNER);
+    EXPECT_TRUE(Wait_For_Output(pid, "The Alien season has started.")) << Output(pid);
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+// An Expert save restored from the title, after a Beginner game: the game goes on at Expert,
+// and clicks on the map act on the restored network.
+TEST_F(ScreensTest, RestoredExpertSavePlaysAtExpertAndTakesClicks) {
+    GridPosition destroyed, selected, built;
+    {
+        Game_Data expert(std::make_shared<Game_Random>(7), MenuCommand::EXPERT);
+        std::vector<GridPosition> free;
+        for (int y = 3; y < 16 && free.size() < 3; y += 4) {
+            for (int x = 3; x < 16 && free.size() < 3; x += 4) {
+                bool clear = true;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx)
+                        clear = clear && !expert.net->ground_grid.count({x + dx, y + dy}) &&
+                                !expert.net->Get_Pipe({x + dx, y + dy});
+                }
+                if (clear) free.push_back({x, y});
+            }
+        }
+        ASSERT_EQ(free.size(), 3u) << "no room in the map's corner";
+        destroyed = free[0];
+        selected = free[1];
+        built = free[2];
+        expert.net->Add_Finished_Node(std::make_shared<Node>(destroyed));
+        expert.net->Add_Finished_Node(std::make_shared<Node>(selected));
+        ASSERT_EQ(Save(expert, MenuCommand::SAVE0, "Expert"), std::nullopt);
+    }
+    const auto centre = [](GridPosition g) { return SurfacePosition{15 * g.x + 7, 15 * g.y + 7}; };
+
+    const pid_t pid = Start_Title({"--no-sound"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
+    ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
+    Key(window, "1", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
+    EXPECT_NE(Output(pid).find("Win the game by upgrading your city to tech level 15."), std::string::npos)
+        << Output(pid);
+
+    Key(window, "n", CORNER);
+    Click(window, centre(built));
+    Key(window, "d", CORNER);
+    Click(window, centre(destroyed));
+    Click(window, centre(selected));  // Destroy has ended: this click selects
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "s", Slots(true), Game_Centre));
+    Key(window, "2", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, SAVED)) << Output(pid);
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+
+    const Game_Data current(std::make_shared<Game_Random>(1), MenuCommand::BEGINNER);
+    const Load_Result saved = Load(current, MenuCommand::SAVE1);
+    ASSERT_TRUE(saved.data) << saved.error.value_or("");
+    const Network& net = *saved.data->net;
+    EXPECT_EQ(saved.data->challenge, MenuCommand::EXPERT);
+    EXPECT_TRUE(net.ground_grid.count(built)) << "the click built no node";
+    EXPECT_FALSE(net.ground_grid.count(destroyed)) << "the click destroyed nothing";
+    ASSERT_TRUE(net.ground_grid.count(selected));
+    EXPECT_TRUE(std::any_of(net.popups.begin(), net.popups.end(), [&](const auto& b) {
+        return b == net.ground_grid.at(selected);
+    })) << "the selected node shows no popup";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace tolvane {
 namespace {
 
 std::optional<std::size_t> write_limit;
+std::optional<int> sync_failure;
 
 std::string System_Message(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
@@ -79,6 +80,15 @@ bool Write_All(int fd, const std::uint8_t* data, std::size_t size, std::size_t& 
     return true;
 }
 
+// fsync, or the test's failure.
+int Sync(int fd) {
+    if (sync_failure) {
+        errno = *sync_failure;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
 // Writes the file beside `path`, syncs it and renames it over `path`; on failure removes the
 // temporary file and returns what failed, leaving `path` untouched.
 std::optional<std::string> Write_Atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -92,7 +102,7 @@ std::optional<std::string> Write_Atomically(const std::string& path, const std::
     int error = 0;
     if (!Write_All(fd, bytes.data(), bytes.size(), written, error)) {
         failure = System_Message("cannot write " + temp, error);
-    } else if (::fsync(fd) != 0) {
+    } else if (Sync(fd) != 0) {
         failure = System_Message("cannot sync " + temp, errno);
     }
     if (::close(fd) != 0 && !failure) failure = System_Message("cannot close " + temp, errno);
@@ -259,6 +269,12 @@ Load_Result Restore_Game(const Game_Data& g, Game_Random& demo, MenuCommand slot
     Load_Result result = Load(g, slot);
     if (result.data && Is_Recording(demo)) End_Recording(demo);
     return result;
+}
+
+std::optional<int> Set_Save_Sync_Failure(std::optional<int> error) {
+    std::optional<int> old = sync_failure;
+    sync_failure = error;
+    return old;
 }
 
 std::optional<std::size_t> Set_Save_Write_Limit(std::optional<std::size_t> bytes) {

@@ -101,4 +101,8 @@ bool Is_Recording(const Game_Random& demo);
 // written; none for no limit. Returns the limit it replaces.
 std::optional<std::size_t> Set_Save_Write_Limit(std::optional<std::size_t> bytes);
 
+// Test hook: syncing the save's file fails with this error number, as on a failing disk;
+// none for a working sync. Returns the setting it replaces.
+std::optional<int> Set_Save_Sync_Failure(std::optional<int> error);
+
 }  // namespace tolvane

@@ -19,8 +19,16 @@ struct Reporting_Random : testing_support::Scripted_Random {
         std::string text(name);
         for (auto c : coordinates) text += " " + std::to_string(c.x) + "," + std::to_string(c.y);
         reports.push_back(text);
+        std::vector<std::uint8_t> values;
+        for (auto c : coordinates) {
+            values.push_back(static_cast<std::uint8_t>(c.x));
+            values.push_back(static_cast<std::uint8_t>(c.y));
+        }
+        recorded.emplace_back(std::string(name), std::move(values));
     }
     std::vector<std::string> reports;
+    // The same actions as a recording holds them, to be played back.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> recorded;
 };
 
 struct Counting_Tutorial : Tutorial_Hooks {
@@ -210,6 +218,42 @@ TEST_F(Actions, ThePanelActsOnTheSelectionUnlessASeasonDestroyedIt) {
     actions.Panel_Press(MenuCommand::UPGRADE);
     EXPECT_TRUE(reporter.reports.empty());
     EXPECT_FALSE(actions.selection);
+}
+
+// What the player sees of a click (the building's popup, the Upgrade button's new tech
+// level) happens live and again when the reported actions are played back on the same map.
+TEST_F(Actions, SelectionPopupAndPanelUpgradeActLiveAndInPlayback) {
+    actions.Map_Click(std::nullopt, {10, 20});
+    EXPECT_EQ(b->popup_countdown, Network::POPUP_PULSES) << "no popup on the clicked building";
+    actions.Panel_Press(MenuCommand::UPGRADE);
+    EXPECT_EQ(b->tech_level, 2) << "the Upgrade button did not upgrade";
+
+    Small_World replay;
+    auto replay_a = replay.Node_At(10, 10);
+    auto replay_b = replay.Node_At(10, 20);
+    replay.Pipe_Between(replay_a, replay_b);
+    Player_Actions player(replay.net, reporter);
+    for (const auto& [name, values] : reporter.recorded) player.Playback_Action(name, values);
+    EXPECT_EQ(replay_b->popup_countdown, Network::POPUP_PULSES);
+    EXPECT_EQ(replay_b->tech_level, 2);
+    EXPECT_EQ(replay_a->tech_level, 1);
+}
+
+TEST_F(Actions, ClicksDoNotActOnWhatTheyNoLongerSelect) {
+    // A node refused on a pipe's square selects nothing, not the pipe under the click.
+    actions.Map_Click(MenuCommand::BUILD_NODE, {10, 15});
+    EXPECT_FALSE(world.net.ground_grid.count({10, 15}));
+    EXPECT_EQ(reporter.reports, (std::vector<std::string>{"Build_Node 10,15", "Unselect"}));
+    EXPECT_FALSE(actions.selection);
+
+    // A selection that a storm destroyed is dropped before the next click: the Build Pipe
+    // click on b starts a new pipe there instead of joining the wreck to b.
+    actions.Map_Click(std::nullopt, {10, 10});
+    world.net.Destroy(a, "storms");
+    reporter.reports.clear();
+    actions.Map_Click(MenuCommand::BUILD_PIPE, {10, 20});
+    EXPECT_EQ(reporter.reports, (std::vector<std::string>{"Select 10,20"}));
+    EXPECT_EQ(actions.selection, b);
 }
 
 TEST(Render_Payload, WritesTheNumbersInParentheses) {

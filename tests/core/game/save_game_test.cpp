@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -342,6 +343,7 @@ TEST(Save_Game, LabelsAreCutOrPaddedToTheirSize) {
     const std::string hundred(100, 'a');
     // "é" is two bytes; one that would be cut in half at byte 100 is dropped whole.
     const std::string split = std::string(99, 'b') + "\xC3\xA9";
+    const std::string ends_at_cut = std::string(98, 'c') + "\xC3\xA9";
     struct Case {
         const char* name;
         std::string text;
@@ -353,6 +355,7 @@ TEST(Save_Game, LabelsAreCutOrPaddedToTheirSize) {
         {"5 bytes", "Day 1", "Day 1" + std::string(95, ' ')},
         {"empty", "", std::string(100, ' ')},
         {"character split by the cut", split, std::string(99, 'b') + " "},
+        {"character ending at the cut", ends_at_cut + "more", ends_at_cut},
         {"label of the game screen", "Day 42 - Storm season - Tue Dec 15 10:00:00 2026",
          "Day 42 - Storm season - Tue Dec 15 10:00:00 2026" + std::string(52, ' ')},
     };
@@ -374,6 +377,11 @@ TEST(Save_Game, SlotsWithoutAReadableLabelHaveNoInfo) {
     EXPECT_EQ(Get_Info(MenuCommand::SAVE1), std::nullopt) << "0 bytes";
     Write_Bytes(home.Slot_File(2), {'D', 'a', 'y', 0xFF, 0xFE});
     EXPECT_EQ(Get_Info(MenuCommand::SAVE2), std::nullopt) << "not UTF-8";
+    // Overlong forms of "/" and of U+007F: their lead bytes C0 and C1 start no character.
+    for (const Bytes& overlong : {Bytes{'D', 0xC0, 0xAF}, Bytes{'D', 0xC1, 0xBF}}) {
+        Write_Bytes(home.Slot_File(4), overlong);
+        EXPECT_EQ(Get_Info(MenuCommand::SAVE4), std::nullopt) << "overlong lead byte " << int(overlong[1]);
+    }
     Write_Bytes(home.Slot_File(3), {'D', 'a', 'y'});
     EXPECT_EQ(Get_Info(MenuCommand::SAVE3), "Day") << "a short file gives what it holds";
     EXPECT_EQ(Get_Info(MenuCommand::CANCEL), std::nullopt);
@@ -420,6 +428,7 @@ TEST(Save_Game, AFailedSaveLeavesTheOldSlotAsItWas) {
         {"disk full half-way", [&] { Set_Save_Write_Limit(old.size() / 2); },
          [] { Set_Save_Write_Limit(std::nullopt); }},
         {"disk full at once", [] { Set_Save_Write_Limit(0); }, [] { Set_Save_Write_Limit(std::nullopt); }},
+        {"sync fails", [] { Set_Save_Sync_Failure(EIO); }, [] { Set_Save_Sync_Failure(std::nullopt); }},
         {"directory not writable", [&] { ::chmod(home.dir.path().c_str(), 0555); },
          [&] { ::chmod(home.dir.path().c_str(), 0755); }},
     };
@@ -541,6 +550,189 @@ TEST(Save_Game, NoFieldOutOfRangeGetsPastTheChecks) {
     }
     EXPECT_GT(counts, 0);
     EXPECT_GT(references, 0);
+}
+
+// Where `pattern` (none for any byte) occurs in `bytes`.
+std::vector<std::size_t> Find(const Bytes& bytes, const std::vector<std::optional<std::uint8_t>>& pattern) {
+    std::vector<std::size_t> found;
+    for (std::size_t at = 0; at + pattern.size() <= bytes.size(); ++at) {
+        bool match = true;
+        for (std::size_t k = 0; k < pattern.size() && match; ++k)
+            match = !pattern[k] || bytes[at + k] == *pattern[k];
+        if (match) found.push_back(at);
+    }
+    return found;
+}
+
+// Adds a number to a pattern as the snapshot writes it.
+void Word(std::vector<std::optional<std::uint8_t>>& pattern, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) pattern.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Put_Word(Bytes& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A new game with two finished nodes joined by a pipe, the pipe's popup showing, and the
+// first node also listed on the square below its own. Pipes come last in the item table.
+struct Boundary_Game {
+    Boundary_Game()
+        : g(std::make_unique<Game_Data>(std::make_shared<Game_Random>(3), MenuCommand::INTERMEDIATE)) {
+        Network& net = *g->net;
+        for (int y = 2; y < 46 && !pipe; ++y) {
+            for (int x = 2; x < 46 && !pipe; ++x) {
+                bool clear = true;
+                for (int dx = 0; dx <= 2; ++dx) {
+                    for (int dy = 0; dy <= 1; ++dy) clear = clear && !net.ground_grid.count({x + dx, y + dy});
+                }
+                if (!clear || net.Get_Pipe({x + 1, y})) continue;
+                n1 = std::make_shared<Node>(GridPosition{x, y});
+                n2 = std::make_shared<Node>(GridPosition{x + 2, y});
+                net.Add_Finished_Node(n1);
+                net.Add_Finished_Node(n2);
+                pipe = net.Add_Pipe(n1, n2);
+                if (!pipe) throw std::logic_error("pipe refused");
+            }
+        }
+        net.Popup(pipe);
+        net.ground_grid[{n1->pos.x, n1->pos.y + 1}] = n1;
+    }
+    // The file of the game as it now stands, label included.
+    Bytes File() {
+        g->Pre_Save();
+        Bytes file(HEADER_SIZE, ' ');
+        const Bytes snapshot = Encode_Snapshot(*g);
+        file.insert(file.end(), snapshot.begin(), snapshot.end());
+        return file;
+    }
+    // The number of items in the table, written after the header and the system text.
+    std::uint32_t Items(const Bytes& file) const {
+        const std::size_t at = HEADER_SIZE + 16 + 4 + g->sysinfo.size() + 1;
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+               static_cast<std::uint32_t>(file[at + 3]) << 24;
+    }
+    // The popup list's one reference (to the pipe): where the file differs from one whose
+    // popup is the first node. The network's redraw flag is the byte before the list's count.
+    std::size_t Popup_Reference(const Bytes& file) const {
+        const auto shown = g->net->popups;
+        g->net->popups = {n1};
+        const Bytes snapshot = Encode_Snapshot(*g);
+        g->net->popups = shown;
+        const auto differ =
+            std::mismatch(file.begin() + HEADER_SIZE, file.end(), snapshot.begin(), snapshot.end());
+        if (differ.first == file.end()) throw std::logic_error("the popup list is not where expected");
+        return static_cast<std::size_t>(differ.first - file.begin());
+    }
+    // The ground grid's entries of the first node: its own square, then the one below.
+    std::size_t Square_Below(const Bytes& file) const {
+        std::vector<std::optional<std::uint8_t>> pattern;
+        Word(pattern, n1->pos.x);
+        Word(pattern, n1->pos.y);
+        for (int i = 0; i < 4; ++i) pattern.push_back(std::nullopt);
+        Word(pattern, n1->pos.x);
+        Word(pattern, n1->pos.y + 1);
+        const auto found = Find(file, pattern);
+        if (found.size() != 1) throw std::logic_error("the ground entries are not where expected");
+        return found[0] + 12;
+    }
+
+    std::unique_ptr<Game_Data> g;
+    std::shared_ptr<Node> n1, n2;
+    std::shared_ptr<Pipe> pipe;
+};
+
+// Each of the reader's checks, tried at its boundary on a real game: the first damaged value
+// is refused with the restore error naming it, and the last good one still loads.
+TEST(Save_Game, EachCheckRefusesItsValueAtTheBoundary) {
+    constexpr double tiny = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        const char* name;
+        std::function<void(Boundary_Game&)> change;          // to the game before it is encoded
+        std::function<void(Boundary_Game&, Bytes&)> damage;  // to its file afterwards, if any
+        const char* message;                                 // in the restore error; none: it loads
+    };
+    const std::vector<Case> cases = {
+        {"the game as it is", {}, {}, nullptr},
+        {"a popup of the last item",
+         {},
+         [](Boundary_Game& b, Bytes& f) { Put_Word(f, b.Popup_Reference(f), b.Items(f) - 1); },
+         nullptr},
+        {"a reference one past the item table",
+         {},
+         [](Boundary_Game& b, Bytes& f) { Put_Word(f, b.Popup_Reference(f), b.Items(f)); },
+         "bad reference"},
+        {"the smallest capacitance", [](Boundary_Game& b) { b.n1->steam.capacitance = tiny; }, {}, nullptr},
+        {"zero capacitance", [](Boundary_Game& b) { b.n1->steam.capacitance = 0.0; }, {}, "steam store"},
+        {"a pipe of length 0", [](Boundary_Game& b) { b.pipe->length = 0.0; }, {}, nullptr},
+        {"a negative pipe length", [](Boundary_Game& b) { b.pipe->length = -tiny; }, {}, "pipe length"},
+        {"a pipe with one node at both ends",
+         [](Boundary_Game& b) { b.pipe->n2 = b.pipe->n1; },
+         {},
+         "one node at both ends"},
+        {"a position at the far corner",
+         [](Boundary_Game& b) {
+             b.n1->pos = {49, 49};
+         },
+         {},
+         nullptr},
+        {"a position out in x only",
+         [](Boundary_Game& b) {
+             b.n1->pos = {50, 49};
+         },
+         {},
+         "square"},
+        {"a position out in y only",
+         [](Boundary_Game& b) {
+             b.n1->pos = {49, 50};
+         },
+         {},
+         "square"},
+        {"a position below 0 in y only",
+         [](Boundary_Game& b) {
+             b.n1->pos = {0, -1};
+         },
+         {},
+         "square"},
+        {"a sprite width of 1", [](Boundary_Game& b) { b.n1->draw_obj.width = 1; }, {}, nullptr},
+        {"a sprite width of 0", [](Boundary_Game& b) { b.n1->draw_obj.width = 0; }, {}, "sprite width"},
+        {"health at the maximum", [](Boundary_Game& b) { b.n1->health = b.n1->max_health; }, {}, nullptr},
+        {"health above the maximum",
+         [](Boundary_Game& b) { b.n1->health = b.n1->max_health + 1; },
+         {},
+         "health"},
+        {"a ground square listed twice",
+         {},
+         [](Boundary_Game& b, Bytes& f) { Put_Word(f, b.Square_Below(f) + 4, b.n1->pos.y); },
+         "listed twice"},
+        {"a flag byte of 1",
+         {},
+         [](Boundary_Game& b, Bytes& f) { f[b.Popup_Reference(f) - 5] = 1; },
+         nullptr},
+        {"a flag byte of 2",
+         {},
+         [](Boundary_Game& b, Bytes& f) { f[b.Popup_Reference(f) - 5] = 2; },
+         "bad flag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boundary_Game game;
+        if (c.change) c.change(game);
+        Bytes file = game.File();
+        if (c.damage) c.damage(game, file);
+        ::testing::internal::CaptureStdout();
+        const Load_Result r = Load_Bytes(VERSION, file);
+        ::testing::internal::GetCapturedStdout();
+        if (!c.message) {
+            EXPECT_TRUE(r.data) << r.error.value_or("");
+            continue;
+        }
+        if (!r.error) {
+            ADD_FAILURE() << "the damaged game loads";
+            continue;
+        }
+        EXPECT_EQ(r.error->rfind(std::string(RESTORE_ERROR), 0), 0u) << *r.error;
+        EXPECT_NE(r.error->find(c.message), std::string::npos) << *r.error;
+    }
 }
 
 TEST(Save_Game, ASaveOrRestoreEndsTheRecordingCompleteWithOneMessage) {

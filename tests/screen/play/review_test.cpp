@@ -2,15 +2,20 @@
 // graph's grids, ticks, data line and the empty window of a record lacking its field.
 #include "play/review.h"
 
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/draw.h"
+#include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
+#include "game/game_data.h"
 #include "screen/canvas/media_support.h"
 
 namespace tolvane {
@@ -164,18 +169,71 @@ TEST_F(Review_Draw_Test, ARecordLackingTheFieldShowsTheEmptyWindow) {
     EXPECT_EQ(At(s, l.plot.left, l.plot.bottom() - 3), (Colour4{0, 0, 0, 255}));
 }
 
-TEST_F(Review_Draw_Test, ScalesWithTheScreenAndSurvivesOddInput) {
+TEST_F(Review_Draw_Test, ScalesWithTheScreenAndHandlesOddInput) {
+    const auto drawn = [&](SurfacePosition size, int graph, const std::vector<Graph_Sample>& samples) {
+        SurfaceType s = SurfaceType::Create_Opaque(size.x, size.y);
+        const Review_Layout l = Draw_Review(s, lost, graph, samples);
+        return std::pair{l, testing_media::Pixel_Bytes(s)};
+    };
     for (SurfacePosition size :
          {SurfacePosition{1440, 1080}, SurfacePosition{1024, 768}, SurfacePosition{40, 30}}) {
+        SCOPED_TRACE(size.y);
         Set_Screen_Height(size.y);
-        SurfaceType s = SurfaceType::Create_Opaque(size.x, size.y);
-        const std::vector<Graph_Sample> odd{{-3, 1e308}, {2, std::nan("")}, {2, 5.0}};
-        Draw_Review(s, lost, 7, odd);
-        Draw_Review(s, lost, 7, {});
-        Draw_Review(s, lost, 99, odd);
+        // Not-a-number is plotted as 0; huge values and days before day 0 give a graph too.
+        const std::vector<Graph_Sample> odd{{0, 4.0}, {10, std::nan("")}, {20, 8.0}};
+        const std::vector<Graph_Sample> plain{{0, 4.0}, {10, 0.0}, {20, 8.0}};
+        const auto [odd_layout, odd_pixels] = drawn(size, 7, odd);
+        EXPECT_TRUE(odd_layout.graph_drawn);
+        EXPECT_EQ(odd_pixels, drawn(size, 7, plain).second);
+        const Review_Layout huge = drawn(size, 7, {{-3, 1e308}, {2, 5.0}}).first;
+        EXPECT_TRUE(huge.graph_drawn);
+        EXPECT_GT(huge.top_v, 1'000'000);
+        // A graph index out of range draws the nearest graph.
+        EXPECT_EQ(drawn(size, 99, odd).second, odd_pixels);
+        EXPECT_EQ(drawn(size, -1, plain).second, drawn(size, 0, plain).second);
     }
     SurfaceType none;
     EXPECT_FALSE(Draw_Review(none, lost, 0, {}).graph_drawn);
+}
+
+// The headline tells the game's end; the summary shows the game's own values.
+TEST_F(Review_Draw_Test, TheHeadlineAndSummaryTellThisGame) {
+    Game_Data game(std::make_shared<Game_Random>(1), MenuCommand::EXPERT);
+    game.win = true;
+    game.wu_integral = 345;
+    const Review_Summary won = Summarise(game);
+    EXPECT_EQ(won.wu_integral, 345);
+    EXPECT_EQ(won.challenge, MenuCommand::EXPERT);
+
+    // The headline's words, centred at the top over the plain backdrop.
+    const auto headline = [](const std::string& words) {
+        SurfaceType s = SurfaceType::Create_Opaque(1024, 768);
+        Tile_Texture(s, Images::i006metal, s.Rect());
+        SDL_Surface* raw = TTF_RenderUTF8_Blended(Get_Font(36), words.c_str(), SDL_Color{255, 255, 255, 255});
+        EXPECT_TRUE(raw);
+        SurfaceType text = SurfaceType::Adopt(raw);
+        s.Blit(text, {512 - text.width() / 2, 10});
+        return std::pair{s, 10 + text.height()};
+    };
+    const auto band = [](const SurfaceType& s, int height) {
+        return testing_media::Pixel_Bytes(s.Sub_Surface({0, 0, s.width(), height}));
+    };
+    for (const auto& [summary, words] : {std::pair{won, std::string("You have won the game!")},
+                                         std::pair{lost, std::string("You have lost the game!")}}) {
+        SCOPED_TRACE(words);
+        SurfaceType s = SurfaceType::Create_Opaque(1024, 768);
+        Draw_Review(s, summary, 0, {});
+        const auto [expected, height] = headline(words);
+        EXPECT_EQ(band(s, height), band(expected, height));
+    }
+
+    // Only the unused work units differ: the summary box shows the difference.
+    Review_Summary fewer = won;
+    fewer.wu_integral = 12;
+    SurfaceType a = SurfaceType::Create_Opaque(1024, 768), b = SurfaceType::Create_Opaque(1024, 768);
+    const RectType box = Draw_Review(a, won, 0, {}).summary;
+    Draw_Review(b, fewer, 0, {});
+    EXPECT_NE(testing_media::Pixel_Bytes(a.Sub_Surface(box)), testing_media::Pixel_Bytes(b.Sub_Surface(box)));
 }
 
 }  // namespace

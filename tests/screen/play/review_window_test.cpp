@@ -130,5 +130,30 @@ TEST_F(Review_Window_Test, AResizeRedrawsAtTheNewSize) {
     EXPECT_EQ(*Get_Pixel(screen, {g.left, g.top + g.height / 2}), (Colour4{128, 128, 128, 255}));
 }
 
+// A wider window keeps the same letterboxed area: the review drawn again after such a
+// resize must bring its menu back over the redrawn screen.
+TEST_F(Review_Window_Test, AResizeOfTheBandsOnlyKeepsTheMenu) {
+    ASSERT_TRUE(Resize(1600, 900));
+    SurfaceType before = events.resurface();
+    ASSERT_TRUE(Resize(1800, 900));
+    SurfaceType screen = events.resurface();
+    ASSERT_EQ((SurfacePosition{screen.width(), screen.height()}),
+              (SurfacePosition{before.width(), before.height()}));
+    Push_Window_Event(SDL_WINDOWEVENT_SIZE_CHANGED);
+    Push_Key(SDLK_ESCAPE);
+    Review(summary, history, events);
+    screen = events.resurface();
+    // The review without its menu, drawn alike: the menu's centre must differ from it.
+    SurfaceType bare = SurfaceType::Create_Opaque(screen.width(), screen.height());
+    Draw_Review(bare, summary, 0, Graph_Samples(history, 0));
+    const SurfacePosition centre{screen.width() * 3 / 4, screen.height() / 2};
+    int differing = 0;
+    for (int y = centre.y - 20; y < centre.y + 20; ++y) {
+        for (int x = centre.x - 40; x < centre.x + 40; ++x)
+            differing += *Get_Pixel(screen, {x, y}) != *Get_Pixel(bare, {x, y});
+    }
+    EXPECT_GT(differing, 100) << "no menu on the review after the resize";
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -213,6 +213,21 @@ class Play_View : public ::testing::Test {
         }
         throw std::runtime_error("no such button");
     }
+    // Two finished nodes on free squares two apart, joined by a finished pipe whose middle
+    // square is `middle`; the City does not reach them.
+    std::shared_ptr<Pipe> Finished_Pipe(GridPosition& middle) {
+        const GridPosition at = Free_Square();
+        auto n1 = std::make_shared<Node>(at);
+        auto n2 = std::make_shared<Node>(GridPosition{at.x + 2, at.y});
+        g->net->Add_Finished_Node(n1);
+        g->net->Add_Finished_Node(n2);
+        auto pipe = g->net->Add_Pipe(n1, n2);
+        if (!pipe) throw std::runtime_error("pipe refused");
+        pipe->health = pipe->max_health;
+        pipe->Do_Work();
+        middle = {at.x + 1, at.y};
+        return pipe;
+    }
     bool Destroyed(const std::shared_ptr<Item>& item) const {
         return std::find(g->net->node_list.begin(), g->net->node_list.end(), item) == g->net->node_list.end();
     }
@@ -403,6 +418,46 @@ TEST_F(Play_View, PanelPressesActAtOnceOnlyOnASelection) {
             EXPECT_EQ(ui->selection() == nullptr, c.destroyed);
         }
     }
+}
+
+TEST_F(Play_View, AnUpgradeClickOnAPipeEndsUpgradeMode) {
+    GridPosition middle;
+    const auto pipe = Finished_Pipe(middle);
+    ui->Key_Press(SDLK_u);
+    ui->Game_Mouse_Down(Centre(middle));
+    EXPECT_EQ(pipe->tech_level, 2);
+    EXPECT_EQ(ui->mode, MenuCommand::NEUTRAL);
+    // Finished again, the pipe could take a second upgrade: the next click must not give it.
+    pipe->health = pipe->max_health;
+    pipe->Do_Work();
+    demo->reports.clear();
+    ui->Game_Mouse_Down(Centre(middle));
+    EXPECT_EQ(pipe->tech_level, 2);
+    EXPECT_EQ(std::count_if(demo->reports.begin(), demo->reports.end(),
+                            [](const std::string& r) { return r.starts_with("Upgrade"); }),
+              0);
+}
+
+TEST_F(Play_View, OnlyAnIsolatedBuildingSaysItIsNotConnected) {
+    GridPosition middle;
+    const auto pipe = Finished_Pipe(middle);
+    g->net->Work_Pulse(0);  // finds what the City reaches
+    // The warning is the panel's only pure red.
+    const auto red_pixels = [&](GridPosition clicked) {
+        ui->Right_Mouse_Down();
+        ui->Game_Mouse_Down(Centre(clicked));
+        SurfaceType panel = SurfaceType::Create_Opaque(232, 153);
+        ui->stats_hash = 0;
+        ui->Draw_Stats(panel, g->Default_Stats(1.0));
+        int n = 0;
+        for (int y = 0; y < panel.height(); ++y) {
+            for (int x = 0; x < panel.width(); ++x) n += *Get_Pixel(panel, {x, y}) == Colour4{255, 0, 0, 255};
+        }
+        return n;
+    };
+    EXPECT_GT(red_pixels(pipe->n1->pos), 0) << "an isolated node";
+    EXPECT_GT(red_pixels(middle), 0) << "an isolated pipe";
+    EXPECT_EQ(red_pixels(g->net->hub->pos), 0) << "the City";
 }
 
 TEST_F(Play_View, ASecondFrameRestoresOnlyTheReportedAreas) {

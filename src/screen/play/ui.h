@@ -42,7 +42,8 @@ class User_Interface : public Action_Player {
 
     // Control panel.
     void Draw_Controls(SurfaceType& output);
-    void Control_Mouse_Move(SurfacePosition spos);
+    // None when the pointer is off the panel.
+    void Control_Mouse_Move(std::optional<SurfacePosition> spos);
     void Control_Mouse_Down(SurfacePosition spos);
     void Key_Press(int key);
     void Cancel_Fast_Forward();

@@ -25,6 +25,7 @@
 #include "canvas/resource.h"
 #include "canvas/stats.h"
 #include "game/save_game.h"
+#include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
 #include "play/tutor_draw.h"
@@ -213,6 +214,24 @@ void Game::Recreate_UI() {
     ui->background = Map_Backdrop(back_picture, g->backdrop_rotation, layout.backdrop_side);
     ui->Update_All();
     if (current_menu) current_menu->Force_Full_Update();
+    if (key_help) Open_Key_Help();
+}
+
+void Game::Open_Key_Help() {
+    if (Menu_Shown()) {
+        std::vector<Key_Help_Row> rows = Menu_Key_Rows(current_menu->options);
+        rows.push_back({"Mouse", "Click a button"});
+        key_help = Make_Key_Help("Keys and buttons of this menu", rows, layout.game_screen_rect.height);
+    } else {
+        key_help = Make_Key_Help("Keys and buttons", Game_Key_Rows(), layout.game_screen_rect.height);
+    }
+}
+
+void Game::Close_Key_Help() {
+    key_help = SurfaceType{};
+    ui->Update_Game();
+    ui->stats_hash = 0;
+    if (current_menu) current_menu->Force_Full_Update();
 }
 
 void Game::Special_Refresh() { Draw_Side_Panel(screen, picture_surf, layout, scaled_header_picture); }
@@ -256,7 +275,8 @@ bool Game::Main_Loop() {
 
 void Game::Frame() {
     menu_open = Menu_Shown();
-    paused = menu_open || !has_input_focus;
+    // The key help pauses the game the way an open menu does.
+    paused = menu_open || key_help || !has_input_focus;
 
     if (Is_Playback(playback_mode)) {
         clock.Tick(0);
@@ -276,6 +296,11 @@ void Game::Frame() {
         frame.alarm.Set(0.0);
     }
     Draw_Mail(game_screen_surf);
+    if (key_help) {
+        const RectType& map = layout.game_screen_rect;
+        screen.Blit(key_help, {map.left + (map.width - key_help.width()) / 2,
+                               map.top + (map.height - key_help.height()) / 2});
+    }
     event.Update_Window();
     Undraw_Mail(game_screen_surf);
 
@@ -325,6 +350,18 @@ void Game::Handle_Event(const Event& e) {
             break;
     }
     if (Is_Playback(playback_mode)) return;
+    // Over the key help, any key or click only closes it; nothing behind it sees the input.
+    if (key_help) {
+        if (e.type == Event_Kind::KEY_DOWN || e.type == Event_Kind::MOUSE_BUTTON_DOWN) {
+            Close_Key_Help();
+            return;
+        }
+        if (e.type == Event_Kind::MOUSE_MOTION) return;
+    } else if (e.type == Event_Kind::KEY_DOWN &&
+               Is_Key_Help_Key(e.key, (SDL_GetModState() & KMOD_SHIFT) != 0)) {
+        Open_Key_Help();
+        return;
+    }
     // Where input goes follows the menu as it is now, not as it was when the frame began:
     // a key that opens the menu and the next one, read in the same frame, reach the map view
     // and then the menu, in the order the player pressed them.
@@ -332,6 +369,11 @@ void Game::Handle_Event(const Event& e) {
     switch (e.type) {
         case Event_Kind::ACTIVITY:
             if (e.state == APPINPUTFOCUS) has_input_focus = e.gain != 0;
+            // The pointer left the window: no button is under it any more.
+            if (e.state == APPMOUSEFOCUS && e.gain == 0) {
+                ui->Control_Mouse_Move(std::nullopt);
+                if (in_menu) current_menu->Mouse_Move(std::nullopt);
+            }
             break;
         case Event_Kind::MOUSE_BUTTON_DOWN:
             if (e.button != 1) {
@@ -351,8 +393,10 @@ void Game::Handle_Event(const Event& e) {
                 current_menu->Mouse_Move(e.pos);
             } else {
                 if (layout.controls_rect.Contains(e.pos)) {
-                    ui->Control_Mouse_Move(
-                        {e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                    ui->Control_Mouse_Move(SurfacePosition{e.pos.x - layout.controls_rect.left,
+                                                           e.pos.y - layout.controls_rect.top});
+                } else {
+                    ui->Control_Mouse_Move(std::nullopt);
                 }
                 if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Move(e.pos);
             }

@@ -74,6 +74,9 @@ class Game : public Special_Action_Target {
     bool Menu_Shown() const;
     void Draw_City_Panel();
     void Open_Menu(std::unique_ptr<Menu> menu);
+    // The key help of the screen as it is now (the open menu's, else the map's and panel's).
+    void Open_Key_Help();
+    void Close_Key_Help();
 
     Events& event;
     Frame_Clock& clock;
@@ -96,6 +99,8 @@ class Game : public Special_Action_Target {
     Frame_State frame;
     bool loop_running = true, quit = false, review = false, has_input_focus = true;
     bool paused = false, menu_open = false;
+    // The key help's panel while it is open, else empty.
+    SurfaceType key_help;
     int resize_counter = 0, resize_period = 0;
 };
 

@@ -332,11 +332,9 @@ TEST(PressureMeterTest, MarkAtTheDangerLevelAndTheWarningColourBelowIt) {
         double pressure, capacity;
         int value, maximum;
         Colour colour;
-        double reading;
     } cases[] = {
-        {12.9, 50, 12, 50, BLUE, "12.9 P"}, {6.0, 50, 6, 50, BLUE, "6.0 P"},
-        {4.0, 50, 4, 50, BLUE, "4.0 P"},    {3.99, 50, 3, 50, RED, "4.0 P"},
-        {0.0, 50, 0, 50, RED, "0.0 P"},     {80.0, 95, 80, 95, BLUE, "80.0 P"},
+        {12.9, 50, 12, 50, BLUE}, {6.0, 50, 6, 50, BLUE}, {4.0, 50, 4, 50, BLUE},
+        {3.99, 50, 3, 50, RED},   {0.0, 50, 0, 50, RED},  {80.0, 95, 80, 95, BLUE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pressure);
@@ -346,7 +344,7 @@ TEST(PressureMeterTest, MarkAtTheDangerLevelAndTheWarningColourBelowIt) {
         EXPECT_EQ(m.colour, c.colour);
         EXPECT_EQ(m.background, (Colour{0, 0, 100}));
         EXPECT_EQ(m.mark, 4);
-        EXPECT_EQ(m.reading, c.reading);
+        EXPECT_EQ(m.reading, c.pressure);
     }
 }
 

@@ -122,7 +122,7 @@ void Widgets(int height, const std::filesystem::path& out) {
     const int meter_h = height / 12;
     const int meters_top = height / 2 + 30;
     for (std::size_t i = 0; i < std::size(pressures); ++i) {
-        const RectType area{column3, meters_top + static_cast<int>(i) * (meter_h + 6), pw, meter_h};
+        const RectType area{column3, meters_top + static_cast<int>(i) * (meter_h + 6), pw * 3 / 5, meter_h};
         const double pressure = pressures[i];
         Panel(sheet, area, [pressure](SurfaceType& v) {
             const std::vector<StatTuple> lines{
@@ -132,7 +132,7 @@ void Widgets(int height, const std::filesystem::path& out) {
         });
         const std::vector<BarMeterStatTuple> popup{BarMeterStatTuple{180, {0, 255, 0}, 200, {255, 0, 0}},
                                                    Pressure_Meter(pressure, 50)};
-        SurfaceType beside = sheet.Sub_Surface({area.right() + 4, area.top, height / 6, meter_h});
+        SurfaceType beside = sheet.Sub_Surface({area.right() + 4, area.top, pw - area.width - 4, meter_h});
         const int item_h = Get_Scaled_Size(5);
         const RectType frame =
             Draw_Bar_Meter(beside, popup, {Get_Scaled_Size(20), meter_h / 2}, Get_Scaled_Size(32), item_h);

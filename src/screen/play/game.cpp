@@ -357,8 +357,7 @@ void Game::Handle_Event(const Event& e) {
             return;
         }
         if (e.type == Event_Kind::MOUSE_MOTION) return;
-    } else if (e.type == Event_Kind::KEY_DOWN &&
-               Is_Key_Help_Key(e.key, (SDL_GetModState() & KMOD_SHIFT) != 0)) {
+    } else if (e.type == Event_Kind::KEY_DOWN && Is_Key_Help_Key(e.key, e.shift)) {
         Open_Key_Help();
         return;
     }

@@ -29,9 +29,8 @@
 #include "canvas/surface.h"
 #include "game/game_data.h"
 #include "game/save_game.h"
-#include "game/game_data.h"
-#include "game/save_game.h"
 #include "play/game.h"
+#include "play/key_help.h"
 #include "play/save_menu.h"
 #include "world/map_items.h"
 #include "world/network.h"
@@ -715,6 +714,73 @@ TEST_F(ScreensTest, RestoredExpertSavePlaysAtExpertAndTakesClicks) {
     EXPECT_TRUE(std::any_of(net.popups.begin(), net.popups.end(), [&](const auto& b) {
         return b == net.ground_grid.at(selected);
     })) << "the selected node shows no popup";
+}
+
+TEST_F(ScreensTest, KeyHelpOpensOnF1AndQuestionMarkClosesOnAnyKeyOrClickAndPausesTheGame) {
+    const pid_t pid = Start_Title({"--no-sound"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+
+    // The help as the game draws it, centred on the 768-pixel map; its top band tells it apart.
+    Set_Screen_Height(768);
+    const SurfaceType help = Make_Key_Help("Keys and buttons", Game_Key_Rows(), 768);
+    const RectType box{(768 - help.width()) / 2, (768 - help.height()) / 2, help.width(), help.height()};
+    const auto shows_help = [&] {
+        const Picture picture = Shot(window);
+        if (!picture.Valid()) return false;
+        int matching = 0, all = 0;
+        for (int y = box.top; y < box.top + std::min(box.height, 60); ++y) {
+            for (int x = box.left; x < box.right(); ++x) {
+                ++all;
+                matching += Close_To(picture.At(x, y), Pixel(help, x - box.left, y - box.top));
+            }
+        }
+        return matching >= all * 9 / 10;
+    };
+    const auto saved_day = [&](int slot) {
+        std::smatch day;
+        const std::string label = Read_File(Slot_File(slot - 1)).value_or("").substr(0, 60);
+        return std::regex_search(label, day, std::regex(R"(^Day (\d+) )")) ? std::stoi(day[1]) : -1;
+    };
+    const auto save_in = [&](int slot) {
+        ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+        ASSERT_TRUE(Press(window, "s", Slots(true), Game_Centre));
+        Key(window, std::to_string(slot), CORNER);
+        ASSERT_TRUE(Wait_For_Output(pid, SAVED, std::chrono::seconds(90), slot)) << Output(pid);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(save_in(1));
+    Key(window, "F1", CORNER);
+    ASSERT_TRUE(Wait_Until(shows_help)) << "F1 showed no key help";
+    Save_Shot(window, "key-help.png");
+    // Six seconds behind the help: a running game would move on by several days.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    Wait_Until([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_TRUE(shows_help()) << "the help closed by itself";
+    // Escape only closes the help: the menu it would open stays shut.
+    Key(window, "Escape", CORNER);
+    ASSERT_TRUE(Wait_Until([&] { return !shows_help(); })) << "a key left the help open";
+    {
+        const SurfacePosition size{1024, 768};
+        EXPECT_FALSE(Shows(Shot(window), Expect(In_Game(false), size, Game_Centre(size))));
+    }
+    ASSERT_NO_FATAL_FAILURE(save_in(2));
+    const int before = saved_day(1), after = saved_day(2);
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 2) << "the game ran on behind the help";
+
+    // "?" opens it too, and a click on the map closes it without acting there.
+    Key(window, "question", CORNER);
+    ASSERT_TRUE(Wait_Until(shows_help)) << "? showed no key help";
+    Click(window, {380, 380});
+    ASSERT_TRUE(Wait_Until([&] { return !shows_help(); })) << "a click left the help open";
+
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
 }  // namespace

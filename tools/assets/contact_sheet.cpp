@@ -154,15 +154,17 @@ Picture Make_Contact_Sheet() {
     cairo_paint(cr);
     Layout lay(cr);
 
-    lay.Heading("Sprites: own size; at 15 px squares (height 768) with lamps lit and dark; at 21 px (1080)");
+    lay.Heading(
+        "Sprites: own size; at 15 px squares (height 768) with lamps lit and dark; at 21 px (1080); at 43 px "
+        "(2160)");
     Picture back768 = back.Scaled(806, 806, true);
     for (Images image :
          {Images::node, Images::node_u, Images::maker, Images::maker_u, Images::well, Images::city1}) {
         const Picture& s = pics.at(image);
         int n = Sprite_Squares(image);
-        Picture g15 = Game_Sprite(s, n, 15), g21 = Game_Sprite(s, n, 21);
-        double w = s.Width() + 24 + g15.Width() * 2 + 24 + g21.Width() + 24;
-        double h = std::max(s.Height(), g21.Height()) + 16;
+        Picture g15 = Game_Sprite(s, n, 15), g21 = Game_Sprite(s, n, 21), g43 = Game_Sprite(s, n, 43);
+        double w = s.Width() + 24 + g15.Width() * 2 + 24 + g21.Width() + 24 + g43.Width() + 24;
+        double h = std::max(s.Height(), g43.Height()) + 16;
         auto [x, y] = lay.Place(w, h,
                                 std::string(Image_File(image)) + " " + std::to_string(s.Width()) + "x" +
                                     std::to_string(s.Height()));
@@ -176,6 +178,7 @@ Picture Make_Contact_Sheet() {
         Blit(cr, g15, gx, y + 8, false);
         Blit(cr, Substitute_Red(g15, 0), gx + g15.Width() + 6, y + 8, false);
         Blit(cr, g21, gx + g15.Width() * 2 + 24, y + 8, false);
+        Blit(cr, g43, gx + g15.Width() * 2 + 24 + g21.Width() + 24, y + 8, false);
     }
 
     lay.Heading("A patch of map at height 768: backdrop at 806 px, 15 px squares, pipes 3 px");

@@ -414,48 +414,41 @@ Picture Make_Well() {
     Picture pic(SPRITE_SQUARE, SPRITE_SQUARE);
     auto ctx = pic.Context();
     cairo_t* cr = ctx.get();
-    Rng rng(0x3E11);
-    // A ragged ring of rock round a dark throat, with a little heat deep inside.
-    auto ragged = [&](double radius, double rough) {
-        cairo_new_path(cr);
-        for (int i = 0; i < 24; ++i) {
-            double a = 2 * PI * i / 24;
-            double r = radius + rng.Uniform(-rough, rough);
-            cairo_line_to(cr, c + r * std::cos(a), c + 1 + r * std::sin(a) * 0.9);
-        }
-        cairo_close_path(cr);
-    };
-    Ground_Shadow(cr, c, c + 1.5, 14.5, 13.5, 0.45);
-    ragged(12.0, 1.2);
-    Pattern_Ptr rock(cairo_pattern_create_linear(4, 4, 26, 26));
-    cairo_pattern_add_color_stop_rgb(rock.get(), 0, 0.62, 0.52, 0.42);
-    cairo_pattern_add_color_stop_rgb(rock.get(), 0.5, 0.40, 0.32, 0.26);
-    cairo_pattern_add_color_stop_rgb(rock.get(), 1, 0.20, 0.16, 0.13);
-    cairo_set_source(cr, rock.get());
+    // A brass wellhead capping a steam vent: a bright flange ring with bolts round a pale, hot
+    // bore. The map is full of dark craters, so the well is lit and ringed where a crater is
+    // dull; the ring and the bore stay distinct when the square is 15 pixels wide.
+    Ground_Shadow(cr, c, c + 1.5, 14.5, 13.5, 0.55);
+    cairo_arc(cr, c, c, 12.5, 0, 2 * PI);
+    Pattern_Ptr brass(cairo_pattern_create_linear(4, 3, 26, 27));
+    cairo_pattern_add_color_stop_rgb(brass.get(), 0, 1.0, 0.90, 0.55);
+    cairo_pattern_add_color_stop_rgb(brass.get(), 0.45, 0.88, 0.66, 0.22);
+    cairo_pattern_add_color_stop_rgb(brass.get(), 1, 0.50, 0.33, 0.10);
+    cairo_set_source(cr, brass.get());
     cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.0);
-    cairo_set_source_rgb(cr, 0.10, 0.08, 0.06);
+    cairo_set_line_width(cr, 2.0);
+    cairo_set_source_rgb(cr, 0.08, 0.05, 0.02);
     cairo_stroke(cr);
-    ragged(7.5, 0.9);
-    Pattern_Ptr throat(cairo_pattern_create_radial(c + 1, c + 2, 0.5, c, c + 1, 8));
-    cairo_pattern_add_color_stop_rgb(throat.get(), 0, 0.55, 0.20, 0.05);
-    cairo_pattern_add_color_stop_rgb(throat.get(), 0.25, 0.10, 0.05, 0.04);
-    cairo_pattern_add_color_stop_rgb(throat.get(), 1, 0.03, 0.03, 0.03);
-    cairo_set_source(cr, throat.get());
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.2);
-    cairo_set_source_rgb(cr, 0.72, 0.62, 0.50);
-    cairo_stroke(cr);
-    // Faint vapour hanging over the throat.
-    for (auto [x, y, r] :
-         {std::array<double, 3>{c - 1.5, c - 1.0, 3.5}, std::array<double, 3>{c + 1.5, c - 4.0, 3.0}}) {
-        Pattern_Ptr vapour(cairo_pattern_create_radial(x, y, 0, x, y, r));
-        cairo_pattern_add_color_stop_rgba(vapour.get(), 0, 0.85, 0.85, 0.85, 0.30);
-        cairo_pattern_add_color_stop_rgba(vapour.get(), 1, 0.85, 0.85, 0.85, 0.0);
-        cairo_arc(cr, x, y, r, 0, 2 * PI);
-        cairo_set_source(cr, vapour.get());
-        cairo_fill(cr);
+    for (int i = 0; i < 6; ++i) {
+        const double a = 2 * PI * i / 6 + PI / 6;
+        Draw_Rivet(cr, c + 9.6 * std::cos(a), c + 9.6 * std::sin(a), 1.4, {0.55, 0.38, 0.12, 1});
     }
+    // The bore: a dark rim, then steam glowing white-blue from below.
+    cairo_arc(cr, c, c, 6.8, 0, 2 * PI);
+    cairo_set_source_rgb(cr, 0.06, 0.05, 0.05);
+    cairo_fill(cr);
+    Pattern_Ptr steam(cairo_pattern_create_radial(c - 0.8, c - 0.8, 0.3, c, c, 5.2));
+    cairo_pattern_add_color_stop_rgb(steam.get(), 0, 1.0, 1.0, 1.0);
+    cairo_pattern_add_color_stop_rgb(steam.get(), 0.55, 0.70, 0.90, 1.0);
+    cairo_pattern_add_color_stop_rgb(steam.get(), 1, 0.25, 0.50, 0.80);
+    cairo_arc(cr, c, c, 5.0, 0, 2 * PI);
+    cairo_set_source(cr, steam.get());
+    cairo_fill(cr);
+    // A valve bar across the bore, the mark of a cap that a steam maker will take over.
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_source_rgb(cr, 0.20, 0.13, 0.05);
+    cairo_move_to(cr, c - 5.5, c + 5.5);
+    cairo_line_to(cr, c + 5.5, c - 5.5);
+    cairo_stroke(cr);
     return pic;
 }
 

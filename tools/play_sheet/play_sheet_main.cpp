@@ -1,5 +1,6 @@
 // The play screen's contact sheet: a busy game, played headless by the scripted builder, drawn
-// off-screen in the quiet, alien, quake and storm seasons at 768 and 1080 lines, as PNG files.
+// off-screen in the quiet, alien, quake and storm seasons at 768, 1080 and 2160 lines, as PNG
+// files; one shot shows the key help over the map.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -20,6 +21,7 @@
 #include "game/driver.h"
 #include "game/scripted_player.h"
 #include "play/game.h"
+#include "play/key_help.h"
 #include "play/season_draw.h"
 #include "play_screen.h"
 #include "seasons/alien_invasion.h"
@@ -66,7 +68,7 @@ struct Sprawl_Script {
 };
 
 // What each shot shows on top of the season.
-enum class Extra { NONE, RUBBER_BAND, SELECTION, MENU };
+enum class Extra { NONE, RUBBER_BAND, SELECTION, MENU, KEY_HELP };
 
 const std::shared_ptr<Node>* Busiest_Node(Network& net) {
     const std::shared_ptr<Node>* best = nullptr;
@@ -78,7 +80,8 @@ const std::shared_ptr<Node>* Busiest_Node(Network& net) {
 }
 
 void Shot(Driver& driver, const std::string& name, Extra extra, const std::filesystem::path& out) {
-    for (const SurfacePosition size : {SurfacePosition{1024, 768}, SurfacePosition{1440, 1080}}) {
+    for (const SurfacePosition size :
+         {SurfacePosition{1024, 768}, SurfacePosition{1440, 1080}, SurfacePosition{2880, 2160}}) {
         Offscreen_Play_Screen play(driver.Game(), driver.Demo(), size.x, size.y);
         const int sq = size.y / 50;
         const auto centre = [&](GridPosition g) {
@@ -98,6 +101,13 @@ void Shot(Driver& driver, const std::string& name, Extra extra, const std::files
             play.menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(false));
         }
         for (int i = 0; i < 3; ++i) play.Draw_Frame(driver.Frame_Data(), extra == Extra::MENU, i < 2);
+        if (extra == Extra::KEY_HELP) {
+            const SurfaceType help =
+                Make_Key_Help("Keys and buttons", Game_Key_Rows(), play.layout.game_screen_rect.height);
+            const RectType& map = play.layout.game_screen_rect;
+            play.screen.Blit(help, {map.left + (map.width - help.width()) / 2,
+                                    map.top + (map.height - help.height()) / 2});
+        }
         const auto file = out / ("play-" + name + "-" + std::to_string(size.y) + ".png");
         if (auto error = Save_PNG(play.screen, file)) {
             std::cerr << *error << '\n';
@@ -161,6 +171,7 @@ int main(int argc, char** argv) {
               << " pipes\n";
     Shot(driver, "quiet", Extra::RUBBER_BAND, out);
     Shot(driver, "quiet-menu", Extra::MENU, out);
+    Shot(driver, "quiet-keys", Extra::KEY_HELP, out);
 
     Next_Season(driver, [](const Quiet_Season& s) {
         const auto* aliens = dynamic_cast<const Alien_Season*>(&s);

@@ -1,5 +1,6 @@
-// The widgets contact sheet: menus, stats panels, bar meters, messages and review graphs drawn
-// off-screen at 768 and 1080 lines and written as PNG files.
+// The widgets contact sheet: menus, stats panels, bar meters (pressure meters at several
+// pressures among them), messages, the key help and review graphs drawn off-screen at 768, 1080
+// and 2160 lines and written as PNG files.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -13,12 +14,15 @@
 
 #include "base/config.h"
 #include "canvas/draw.h"
+#include "canvas/draw_effects.h"
 #include "canvas/mail.h"
 #include "canvas/menu.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/stats.h"
+#include "play/key_help.h"
 #include "play/review.h"
+#include "world/map_items.h"
 
 namespace {
 
@@ -112,6 +116,29 @@ void Widgets(int height, const std::filesystem::path& out) {
         Draw_Bar_Meter(v, bars, {v.width() / 2, v.height() / 2}, v.width() * 4 / 5, v.height() / 5);
     });
 
+    // The City's pressure meter as its panel shows it, and a node's popup, at pressures above,
+    // at and below the danger mark.
+    const double pressures[] = {30.0, 6.2, 4.0, 3.9, 0.4};
+    const int meter_h = height / 12;
+    const int meters_top = height / 2 + 30;
+    for (std::size_t i = 0; i < std::size(pressures); ++i) {
+        const RectType area{column3, meters_top + static_cast<int>(i) * (meter_h + 6), pw * 3 / 5, meter_h};
+        const double pressure = pressures[i];
+        Panel(sheet, area, [pressure](SurfaceType& v) {
+            const std::vector<StatTuple> lines{
+                {Colour{255, 255, 255}, 12, std::string("City - Steam Pressure")},
+                {std::nullopt, std::nullopt, Pressure_Meter(pressure, 50)}};
+            Draw_Stats_Window(v, lines);
+        });
+        const std::vector<BarMeterStatTuple> popup{BarMeterStatTuple{180, {0, 255, 0}, 200, {255, 0, 0}},
+                                                   Pressure_Meter(pressure, 50)};
+        SurfaceType beside = sheet.Sub_Surface({area.right() + 4, area.top, pw - area.width - 4, meter_h});
+        const int item_h = Get_Scaled_Size(5);
+        const RectType frame =
+            Draw_Bar_Meter(beside, popup, {Get_Scaled_Size(20), meter_h / 2}, Get_Scaled_Size(32), item_h);
+        Draw_Bar_Meter_Labels(beside, popup, frame, item_h);
+    }
+
     // Messages over a patterned "map".
     const RectType map{column3 + pw + 20, height / 2, width - (column3 + pw + 30), height / 2 - 10};
     for (int y = map.top; y < map.bottom(); y += 8) {
@@ -131,6 +158,15 @@ void Widgets(int height, const std::filesystem::path& out) {
     };
     for (const auto& [text, colour] : posts) mail.New_Mail(text, colour);
     mail.Draw_Mail(map_view);
+    // Light ground under the messages: the outline keeps them readable there too.
+    SurfaceType light = sheet.Sub_Surface({map.left, height / 4, map.width, height / 4 - 10});
+    light.Fill(Colour{170, 160, 140});
+    Mail light_mail;
+    light_mail.Set_Day(40);
+    light_mail.New_Mail("Game saved.");
+    light_mail.New_Mail("Storms destroyed 2 pipes north-west of the City.", {255, 0, 0});
+    light_mail.New_Mail("Storms damaged a node east of the City.", {255, 255, 0});
+    light_mail.Draw_Mail(light);
 
     Save(sheet, out / ("widgets-" + std::to_string(height) + ".png"));
 }
@@ -153,6 +189,24 @@ std::vector<Historical_Record> History(bool won) {
     return h;
 }
 
+void Key_Help(int height, const std::filesystem::path& out) {
+    Set_Screen_Height(height);
+    SurfaceType s = SurfaceType::Create_Opaque(height * 2, height);
+    s.Fill(Colour{60, 60, 60});
+    const SurfaceType game = Make_Key_Help("Keys and buttons", Game_Key_Rows(), height);
+    s.Blit(game, {10, (height - game.height()) / 2});
+    std::vector<MenuItem> in_game{GAP,
+                                  TOGGLE_SOUND,
+                                  GAP,
+                                  {MenuCommand::SAVE, "Save Game", {SDLK_s}},
+                                  {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
+                                  {MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}},
+                                  {MenuCommand::QUIT, "Exit Game", {SDLK_F10}}};
+    const SurfaceType menu = Make_Key_Help("Keys and buttons of this menu", Menu_Key_Rows(in_game), height);
+    s.Blit(menu, {game.width() + 30, (height - menu.height()) / 2});
+    Save(s, out / ("key-help-" + std::to_string(height) + ".png"));
+}
+
 void Reviews(int height, const std::filesystem::path& out) {
     Set_Screen_Height(height);
     const int width = height * 4 / 3;
@@ -160,7 +214,7 @@ void Reviews(int height, const std::filesystem::path& out) {
         const auto history = History(won);
         const Review_Summary summary{won, won ? MenuCommand::TUTORIAL : MenuCommand::EXPERT,
                                      won ? 9876.5 : 1234.0, history.back().day, 321};
-        for (int graph : {0, 4}) {
+        for (int graph : {0, 2, 4, 7}) {
             SurfaceType s = SurfaceType::Create_Opaque(width, height);
             Draw_Review(s, summary, graph, Graph_Samples(history, graph));
             Menu menu({GAP,
@@ -194,8 +248,9 @@ int main(int argc, char** argv) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)
         No_Sound();
     Initialise();
-    for (int height : {768, 1080}) {
+    for (int height : {768, 1080, 2160}) {
         Widgets(height, out);
+        Key_Help(height, out);
         Reviews(height, out);
     }
     Resources() = Resource{};

@@ -86,10 +86,18 @@ struct RectType {
 };
 
 struct BarMeterStatTuple {
+    BarMeterStatTuple() = default;
+    BarMeterStatTuple(int value_, Colour colour_, int maximum_, Colour background_)
+        : value(value_), colour(colour_), maximum(maximum_), background(background_) {}
+
     int value = 0;
     Colour colour;
     int maximum = 1;
     Colour background;
+    // A mark across the bar at this value (a pressure meter's danger level), or none.
+    std::optional<int> mark;
+    // A pressure shown in words beside the meter ("12.9 P"), or none.
+    std::optional<double> reading;
     auto operator<=>(const BarMeterStatTuple&) const = default;
 };
 

@@ -120,6 +120,7 @@ void Game_Data::Run_Timers(Frame_State& frame) {
         work_units_used = net->Work_Pulse(net->hub->Get_Avail_Work_Units());
         net->Steam_Think();
         net->Expire_Popups();
+        net->losses.Pulse(net->hub->pos);
         Hooks_Of(frame).Expire_Messages();
         Tutorial().Examine_Game(*this);
     }

@@ -43,6 +43,15 @@ std::string Render_Payload(const std::vector<std::uint8_t>& values) {
 
 Player_Actions::Player_Actions(Network& network, Game_Random& random) : net(&network), demo(&random) {}
 
+void Player_Actions::Destroy(const std::shared_ptr<Item>& item) {
+    const int pipes = item->Is_Node() ? static_cast<int>(static_cast<const Node&>(*item).pipes.size()) : 0;
+    const bool was_destroyed = item->Is_Destroyed();
+    net->Destroy(item);
+    if (!was_destroyed && item->Is_Destroyed()) {
+        net->losses.Player_Destroyed(*item, pipes, net->hub ? net->hub->pos : GRID_CENTRE);
+    }
+}
+
 void Player_Actions::Report(std::string_view name, const std::shared_ptr<Item>& item) {
     demo->Action(name, item ? item->Action_Coordinates() : std::vector<GridPosition>{});
 }
@@ -71,7 +80,7 @@ Click_Outcome Player_Actions::Map_Click(std::optional<MenuCommand> mode, GridPos
             case MenuCommand::DESTROY:
                 if (pipe) {
                     Report("Destroy", pipe);
-                    net->Destroy(pipe);
+                    Destroy(pipe);
                     outcome.clear_command = true;
                     outcome.full_redraw = true;
                 }
@@ -106,7 +115,7 @@ Click_Outcome Player_Actions::Map_Click(std::optional<MenuCommand> mode, GridPos
             }
             case MenuCommand::DESTROY:
                 Report("Destroy", n);
-                net->Destroy(n);
+                Destroy(n);
                 selection.reset();
                 outcome.clear_command = true;
                 outcome.full_redraw = true;
@@ -155,7 +164,7 @@ Click_Outcome Player_Actions::Panel_Press(std::optional<MenuCommand> mode) {
     }
     if (mode == MenuCommand::DESTROY) {
         Report("Destroy", selection);
-        net->Destroy(selection);
+        Destroy(selection);
         outcome.clear_command = true;
         outcome.full_redraw = true;
         selection.reset();
@@ -204,7 +213,7 @@ void Player_Actions::Playback_Action(std::string_view name, const std::vector<st
             throw PlaybackError("Destroy must always reference a valid selection: got " +
                                 Render_Payload(values));
         }
-        net->Destroy(chosen);
+        Destroy(chosen);
     } else if (name == "Upgrade") {
         auto building = As_Building(chosen);
         if (!building) {

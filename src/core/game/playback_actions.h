@@ -54,6 +54,8 @@ class Player_Actions : public Action_Player {
 
   private:
     void Report(std::string_view name, const std::shared_ptr<Item>& item);
+    // Destroys the item and tells the player what went, with a flash of its square.
+    void Destroy(const std::shared_ptr<Item>& item);
 };
 
 // The payload written as its numbers: "(12, 30)", "()" for none.

@@ -67,7 +67,10 @@ void Alien::Per_Frame(double frame_time) {
             Destroy_Item(*net, destination->item, "aliens");
             current_target.reset();
         } else {
-            if (destination->item) Popup_Item(*net, destination->item);
+            if (destination->item) {
+                Popup_Item(*net, destination->item);
+                Note_Damage(*net, destination->item, "aliens");
+            }
             fire = true;
         }
     } else {

@@ -120,7 +120,11 @@ void Quake_Season::Apply_Damage() {
             distance = std::min(distance, std::fabs(v.y - ny));
         }
         const double dmg = std::max(0.0, (10.0 - distance) * Acting_Strength(damage));
-        if (node->Take_Damage(dmg)) Destroy_Item(*net, node, "quakes");
+        if (node->Take_Damage(dmg)) {
+            Destroy_Item(*net, node, "quakes");
+        } else if (dmg > 0.0) {
+            Note_Damage(*net, node, "quakes");
+        }
     }
 
     if (Acting_Strength(damage) < 2.0) {

@@ -35,6 +35,12 @@ void Destroy_Item(Network& net, const std::shared_ptr<T>& item, const std::strin
     net.Destroy(std::static_pointer_cast<Item>(item), by);
 }
 
+// A blow that left the item standing, for the player's loss messages.
+template <class T>
+void Note_Damage(Network& net, const std::shared_ptr<T>& item, const std::string& by) {
+    if (item) net.losses.Damaged(*item, by);
+}
+
 template <class T>
 void Popup_Item(Network& net, const std::shared_ptr<T>& item) {
     net.Popup(std::static_pointer_cast<Building>(item));

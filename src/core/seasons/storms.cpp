@@ -46,15 +46,21 @@ void Storm::Think(double frame_time) {
             // A copy: destroying a pipe may tidy the grid's list for this square.
             const auto pipes = Storm_Pipes_At(*net, square);
             for (const auto& pipe : pipes) {
-                if (!pipe->Is_Destroyed() && pipe->Take_Damage(dmg)) {
+                if (pipe->Is_Destroyed()) continue;
+                if (pipe->Take_Damage(dmg)) {
                     Destroy_Item(*net, pipe, "storms");
                     Storm_Sound().Set(1.0);
+                } else {
+                    Note_Damage(*net, pipe, "storms");
                 }
             }
             if (auto item = Ground_Item_At(*net, square)) {
-                if (!item->Is_Destroyed() && item->Take_Damage(dmg)) {
+                if (item->Is_Destroyed()) continue;
+                if (item->Take_Damage(dmg)) {
                     Destroy_Item(*net, item, "storms");
                     Storm_Sound().Set(1.0);
+                } else {
+                    Note_Damage(*net, item, "storms");
                 }
             }
         }

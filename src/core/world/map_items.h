@@ -111,6 +111,14 @@ class Building : public Item {
     int tech_level = 1;
 };
 
+// The colour of a pressure meter's bar at or above the danger level, and below it.
+inline constexpr Colour PRESSURE_METER_COLOUR{100, 100, 255};
+inline constexpr Colour PRESSURE_METER_WARNING{255, 0, 0};
+
+// A pressure meter: the pressure of a store of `capacity`, a mark at the danger level, the
+// warning colour below that mark, and the exact pressure to show in words.
+BarMeterStatTuple Pressure_Meter(double pressure, double capacity);
+
 class Node : public Building {
   public:
     explicit Node(GridPosition xy, std::string name = "Node");

@@ -232,6 +232,7 @@ std::shared_ptr<Pipe> Network::Add_Pipe(const std::shared_ptr<Node>& n1, const s
 void Network::Destroy(const std::shared_ptr<Item>& item, const std::string& by) {
     if (!item) return;
     if (item->Is_Pipe()) {
+        if (!by.empty() && !item->Is_Destroyed()) losses.Destroyed(*item, by);
         Destroy_Pipe(std::static_pointer_cast<Pipe>(item));
         return;
     }
@@ -240,6 +241,9 @@ void Network::Destroy(const std::shared_ptr<Item>& item, const std::string& by) 
 
     FX(Sounds::destroy);
     const std::vector<std::shared_ptr<Pipe>> attached = node->pipes;
+    if (!by.empty()) {
+        for (const std::shared_ptr<Pipe>& p : attached) losses.Destroyed(*p, by);
+    }
     for (const std::shared_ptr<Pipe>& p : attached) Destroy_Pipe(p);
 
     const GridPosition square = node->pos;
@@ -257,7 +261,7 @@ void Network::Destroy(const std::shared_ptr<Item>& item, const std::string& by) 
         }
     }
     dirty = true;
-    if (!by.empty()) New_Mail(node->name_type + " destroyed by " + by + ".");
+    if (!by.empty()) losses.Destroyed(*node, by);
     node->Prepare_To_Die();
     List_Destroy(node_list, node);
     List_Destroy(popups, std::static_pointer_cast<Building>(node));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/game_types.h"
+#include "world/loss_log.h"
 #include "world/map_items.h"
 #include "world/pipe_grid.h"
 
@@ -61,7 +62,7 @@ class Network {
     // The next live pipe crossing the square, in turn, or none.
     std::shared_ptr<Pipe> Get_Pipe(GridPosition gpos) { return pipe_grid.Get_Pipe_Rotate(gpos); }
     // Destroys a pipe or a node (with its pipes); the City and wells are ignored. A
-    // non-empty cause posts "<name> destroyed by <cause>." for a node.
+    // non-empty cause (the season that struck) enters what it cost in `losses`.
     void Destroy(const std::shared_ptr<Item>& item, const std::string& by = "");
     // Adds one well at a random free square at least WELL_MIN_DISTANCE from the centre
     // (in a teaching game, in the right half); no second try if a pipe is in the way.
@@ -91,6 +92,8 @@ class Network {
     int connection_value = 1;
     // The id the next adopted item receives.
     int next_item_id = 1;
+    // What seasons and the player destroyed, for the messages and the map's flashes only.
+    Loss_Log losses;
 
   private:
     void Destroy_Pipe(const std::shared_ptr<Pipe>& pipe);

@@ -91,9 +91,17 @@ std::vector<BarMeterStatTuple> Node::Get_Popup_Items() const {
     return {Get_Health_Meter(), Get_Pressure_Meter()};
 }
 
+BarMeterStatTuple Pressure_Meter(double pressure, double capacity) {
+    BarMeterStatTuple meter{static_cast<int>(pressure), PRESSURE_METER_COLOUR, static_cast<int>(capacity),
+                            Colour{0, 0, 100}};
+    meter.mark = static_cast<int>(PRESSURE_DANGER);
+    if (pressure < PRESSURE_DANGER) meter.colour = PRESSURE_METER_WARNING;
+    meter.reading = pressure;
+    return meter;
+}
+
 BarMeterStatTuple Node::Get_Pressure_Meter() const {
-    return BarMeterStatTuple{static_cast<int>(steam.Get_Pressure()), Colour{100, 100, 255},
-                             static_cast<int>(steam.Get_Capacity()), Colour{0, 0, 100}};
+    return Pressure_Meter(steam.Get_Pressure(), steam.Get_Capacity());
 }
 
 std::vector<StatTuple> Node::Get_Information() const {

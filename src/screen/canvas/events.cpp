@@ -219,6 +219,7 @@ Event Events::Translate(const SDL_Event& e) const {
             if (!e.key.repeat) {
                 event.type = Event_Kind::KEY_DOWN;
                 event.key = e.key.keysym.sym;
+                event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             }
             break;
         case SDL_KEYUP:

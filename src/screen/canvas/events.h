@@ -36,6 +36,7 @@ struct Event {
     Event_Kind type = Event_Kind::EMPTY;
     SurfacePosition pos;         // pointer position in the drawable area (window minus margins)
     int key = 0;                 // SDL key code of a key press
+    bool shift = false;          // a key press: Shift was held with it
     int button = 0;              // 1 is the left button; 0 for motion
     int gain = 0;                // activity: non-zero when the state is gained, 0 when lost
     int state = 0;               // activity: which state changed (APPINPUTFOCUS for keyboard focus)

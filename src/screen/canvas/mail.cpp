@@ -1,8 +1,6 @@
 // The message list: posting, ageing, drawing over the map view and undrawing again.
 #include "canvas/mail.h"
 
-#include <SDL_ttf.h>
-
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "base/feedback.h"
 #include "canvas/font.h"
+#include "canvas/render.h"
 #include "canvas/screen_height.h"
 
 namespace tolvane {
@@ -21,24 +20,14 @@ constexpr int MESSAGE_FONT_SIZE = 20;
 // A 1 x 1 black picture: what a message "covered" before it was first drawn.
 SurfaceType Blank_Undraw() { return SurfaceType::Create_Opaque(1, 1); }
 
-// The text antialiased on a transparent background. Text the font cannot render gives an
-// empty (transparent) picture one line high rather than failing.
-SurfaceType Render_Text(const std::string& text, Colour colour) {
-    TTF_Font* font = Get_Font(MESSAGE_FONT_SIZE);
-    const SDL_Color c{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g),
-                      static_cast<Uint8>(colour.b), 255};
-    if (font && !text.empty()) {
-        if (SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), c)) return SurfaceType::Adopt(raw);
-    }
-    return SurfaceType::Create(1, font ? TTF_FontHeight(font) : 1);
-}
-
 }  // namespace
 
 Message::Message(std::string text_, Colour colour_) : text(std::move(text_)), colour(colour_) { Render(); }
 
 void Message::Render() {
-    draw = Render_Text(text, colour);
+    // Messages lie over the map's light and dark ground alike: the outline gives every
+    // message colour its contrast.
+    draw = Render_Outlined_Text(text, MESSAGE_FONT_SIZE, colour);
     undraw = Blank_Undraw();
     area = {0, 0, 1, 1};
     drawn = false;

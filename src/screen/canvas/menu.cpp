@@ -7,6 +7,7 @@
 
 #include "base/config.h"
 #include "base/feedback.h"
+#include "canvas/compatibility.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
@@ -147,7 +148,8 @@ bool Menu::Draw(SurfaceType& output, std::optional<SurfacePosition> centre) {
 
 void Menu::Mouse_Move(std::optional<SurfacePosition> spos) {
     if (!spos || !bbox.Contains(*spos)) {
-        // No redraw: a hover frame already drawn stays until the next one.
+        // A hover frame left lit would read as still armed: redraw without it.
+        if (hover) update_required = true;
         hover.reset();
         return;
     }
@@ -277,6 +279,10 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
                     break;
                 case Event_Kind::MOUSE_MOTION:
                     current_menu.Mouse_Move(e.pos);
+                    break;
+                case Event_Kind::ACTIVITY:
+                    // The pointer left the window: no button is under it any more.
+                    if (e.state == APPMOUSEFOCUS && e.gain == 0) current_menu.Mouse_Move(std::nullopt);
                     break;
                 case Event_Kind::KEY_DOWN:
                     current_menu.Key_Press(e.key);

@@ -3,6 +3,8 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +46,40 @@ SurfaceType Render_Text(std::string_view text, int size, Colour colour) {
         text.empty() ? nullptr : TTF_RenderUTF8_Blended(font, std::string(text).c_str(), To_SDL(colour));
     if (!raw) raw = SDL_CreateRGBSurfaceWithFormat(0, 0, TTF_FontHeight(font), 32, SDL_PIXELFORMAT_ARGB8888);
     return SurfaceType::Adopt(raw);
+}
+
+int Outline_Width(int size) { return std::max(1, TTF_FontHeight(Get_Font(size)) / 16); }
+
+SurfaceType Render_Outlined_Text(std::string_view text, int size, Colour colour, Colour outline) {
+    const SurfaceType face = Render_Text(text, size, colour);
+    const SurfaceType ring = Render_Text(text, size, outline);
+    const int r = Outline_Width(size);
+    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, face.width() + 2 * r, face.height() + 2 * r, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!raw) throw std::runtime_error(std::string("Unable to make a text surface: ") + SDL_GetError());
+    SurfaceType out = SurfaceType::Adopt(raw);
+    SDL_SetSurfaceBlendMode(out.sdl(), SDL_BLENDMODE_BLEND);
+    if (face.width() == 0) return out;
+    // The outline is the text stamped at every offset of a disc of radius r, the face on top.
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= r * r + r) out.Blit(ring, {r + dx, r + dy});
+        }
+    }
+    out.Blit(face, {r, r});
+    return out;
+}
+
+double Contrast_Ratio(Colour a, Colour b) {
+    const auto luminance = [](Colour c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 SurfaceType Render(std::string_view text, int size, Colour colour, Colour hcolour) {

@@ -19,4 +19,15 @@ SurfaceType Render(std::string_view text, int size, Colour colour, Colour hcolou
 // font cannot render, gives an empty image one line high rather than an error.
 SurfaceType Render_Text(std::string_view text, int size, Colour colour);
 
+// Like Render_Text, ringed by a dark outline (about a sixteenth of a line wide, at least one
+// pixel), so that the text reads on any map or backdrop.
+SurfaceType Render_Outlined_Text(std::string_view text, int size, Colour colour,
+                                 Colour outline = Colour{0, 0, 0});
+
+// The width of the outline Render_Outlined_Text gives text of `size`.
+int Outline_Width(int size);
+
+// WCAG contrast ratio (1 to 21) between two colours.
+double Contrast_Ratio(Colour a, Colour b);
+
 }  // namespace tolvane

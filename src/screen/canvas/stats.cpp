@@ -4,16 +4,27 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
+#include "canvas/render.h"
 
 namespace tolvane {
 
 namespace {
 
 constexpr Colour METER_FRAME{128, 128, 128};
+constexpr Colour METER_MARK{255, 255, 255};
+constexpr int PANEL_LABEL_SIZE = 12;
+constexpr int POPUP_LABEL_SIZE = 11;
+
+// A meter's words in a lighter shade of its bar, so that they read on black.
+Colour Label_Colour(const BarMeterStatTuple& bar) {
+    return {(bar.colour.r + 255) / 2, (bar.colour.g + 255) / 2, (bar.colour.b + 255) / 2};
+}
 
 long long Floor_Div(long long a, long long b) {
     long long q = a / b;
@@ -21,6 +32,37 @@ long long Floor_Div(long long a, long long b) {
 }
 
 }  // namespace
+
+std::string Meter_Label(const BarMeterStatTuple& bar) {
+    if (!bar.reading) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%1.1f P", *bar.reading);
+    return text;
+}
+
+std::optional<int> Meter_Mark_Offset(const BarMeterStatTuple& bar, int inner_width) {
+    if (!bar.mark || bar.maximum <= 0 || *bar.mark < 0 || *bar.mark > bar.maximum) return std::nullopt;
+    return static_cast<int>(Floor_Div(static_cast<long long>(inner_width) * *bar.mark, bar.maximum));
+}
+
+RectType Draw_Bar_Meter_Labels(SurfaceType& output, std::span<const BarMeterStatTuple> items,
+                               const RectType& frame, int item_height) {
+    RectType area = frame;
+    const int s1 = Get_Scaled_Size(1), s2 = Get_Scaled_Size(2);
+    int y = frame.top + s1;
+    for (const BarMeterStatTuple& bar : items) {
+        const std::string label = Meter_Label(bar);
+        if (!label.empty() && output) {
+            const SurfaceType text = Render_Outlined_Text(label, POPUP_LABEL_SIZE, Label_Colour(bar));
+            const RectType at{frame.left + frame.width + s2, y + (item_height - s1) / 2 - text.height() / 2,
+                              text.width(), text.height()};
+            output.Blit(text, at.topleft());
+            area = area.Union(at);
+        }
+        y += item_height;
+    }
+    return area;
+}
 
 RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> items,
                         SurfacePosition centre_pos, int width, int item_height) {
@@ -43,6 +85,10 @@ RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> 
             Draw_Filled_Rect(output, bar.colour,
                              {frame.left + s1, y, static_cast<int>(filled), item_height - s1});
         }
+        if (const std::optional<int> x = Meter_Mark_Offset(bar, inner)) {
+            // Across the bar and the frame's lines above and below it.
+            Draw_Filled_Rect(output, METER_MARK, {frame.left + s1 + *x, y - s1, s1, item_height + s1});
+        }
         y += item_height;
     }
     return frame;
@@ -58,6 +104,11 @@ void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tup
         if (const auto* bar = std::get_if<BarMeterStatTuple>(&line.content)) {
             Draw_Bar_Meter(output, std::span(bar, 1), {w / 2, y + s3}, w * 4 / 5, s6);
             y += s8;
+            if (const std::string label = Meter_Label(*bar); !label.empty()) {
+                const SurfaceType text = Render_Text(label, PANEL_LABEL_SIZE, Label_Colour(*bar));
+                output.Blit(text, {static_cast<int>(Floor_Div(w - text.width(), 2)), y});
+                y += text.height();
+            }
             continue;
         }
         const std::string& text = std::get<std::string>(line.content);

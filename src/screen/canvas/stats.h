@@ -2,7 +2,9 @@
 // StatTuple lists that map items, seasons and the game describe themselves with.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/game_types.h"
@@ -10,12 +12,26 @@
 
 namespace tolvane {
 
-// Draws the lines one below the other, centred across `output`, on no background.
+// Draws the lines one below the other, centred across `output`, on no background; a meter's
+// label is a line of its own below it.
 void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list);
 
 // A meter of one bar per item centred on `centre_pos`; returns the meter's rectangle. A
 // positive value on a total of 0 or less shows a full bar.
+// A bar's mark, if any, is drawn across it; its label is not (see Draw_Bar_Meter_Labels).
 RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> items,
                         SurfacePosition centre_pos, int width, int item_height);
+
+// The labels of a meter drawn at `frame` (as Draw_Bar_Meter returned it), each outlined to the
+// right of its bar; returns the frame joined with what the labels cover.
+RectType Draw_Bar_Meter_Labels(SurfaceType& output, std::span<const BarMeterStatTuple> items,
+                               const RectType& frame, int item_height);
+
+// A meter's reading in words ("12.9 P"), or nothing.
+std::string Meter_Label(const BarMeterStatTuple& bar);
+
+// Where a bar's mark falls, in pixels from the left of a bar `inner_width` wide; none without
+// a mark or when it lies off the bar.
+std::optional<int> Meter_Mark_Offset(const BarMeterStatTuple& bar, int inner_width);
 
 }  // namespace tolvane

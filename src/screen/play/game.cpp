@@ -29,6 +29,7 @@
 #include "canvas/stats.h"
 #include "game/save_game.h"
 #include "game/seek.h"
+#include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
 #include "play/tutor_draw.h"
@@ -259,6 +260,24 @@ void Game::Recreate_UI() {
     Lay_Out_Backdrop();
     ui->Update_All();
     if (current_menu) current_menu->Force_Full_Update();
+    if (key_help) Open_Key_Help();
+}
+
+void Game::Open_Key_Help() {
+    if (Menu_Shown()) {
+        std::vector<Key_Help_Row> rows = Menu_Key_Rows(current_menu->options);
+        rows.push_back({"Mouse", "Click a button"});
+        key_help = Make_Key_Help("Keys and buttons of this menu", rows, layout.game_screen_rect.height);
+    } else {
+        key_help = Make_Key_Help("Keys and buttons", Game_Key_Rows(), layout.game_screen_rect.height);
+    }
+}
+
+void Game::Close_Key_Help() {
+    key_help = SurfaceType{};
+    ui->Update_Game();
+    ui->stats_hash = 0;
+    if (current_menu) current_menu->Force_Full_Update();
 }
 
 const SurfaceType& Game::Backdrop() const { return ui->background; }
@@ -334,6 +353,8 @@ void Game::Frame() {
 void Game::Frame_Steps() {
     menu_open = Menu_Shown();
     pauses.Set(Pause_Reason::MENU, menu_open);
+    // The key help holds the game behind it.
+    pauses.Set(Pause_Reason::HELP, static_cast<bool>(key_help));
     paused = pauses.Any();
     // The viewer's pause waits for input like an open menu; half speed's held frames do not.
     bool idle = paused;
@@ -367,7 +388,7 @@ void Game::Frame_Steps() {
     if (menu_open) {
         current_menu->Draw(screen, std::nullopt);
         frame.alarm.Set(0.0);
-    } else if (pauses.Any()) {
+    } else if (pauses.Any() && !key_help) {
         // The map view restores the notice's area from its background next frame.
         ui->Update_Area(Draw_Pause_Notice(game_screen_surf, Pause_Reason_Line(pauses)));
     }
@@ -382,6 +403,11 @@ void Game::Frame_Steps() {
     }
     Draw_Mail(mail_surf);
     if (strip) watching->strip.Draw(game_screen_surf, *strip);
+    if (key_help) {
+        const RectType& map = layout.game_screen_rect;
+        screen.Blit(key_help, {map.left + (map.width - key_help.width()) / 2,
+                               map.top + (map.height - key_help.height()) / 2});
+    }
     Present(changed, present_all || menu_open || tutor::Active());
     // A menu closed in this frame's input leaves its last picture: the next frame presents all.
     present_all = menu_open;
@@ -536,6 +562,17 @@ void Game::Handle_Event(const Event& e) {
         return;
     }
     if (Is_Playback(playback_mode)) return;
+    // Over the key help, any key or click only closes it; nothing behind it sees the input.
+    if (key_help) {
+        if (e.type == Event_Kind::KEY_DOWN || e.type == Event_Kind::MOUSE_BUTTON_DOWN) {
+            Close_Key_Help();
+            return;
+        }
+        if (e.type == Event_Kind::MOUSE_MOTION) return;
+    } else if (e.type == Event_Kind::KEY_DOWN && Is_Key_Help_Key(e.key, e.shift)) {
+        Open_Key_Help();
+        return;
+    }
     // Where input goes follows the menu as it is now, not as it was when the frame began:
     // a key that opens the menu and the next one, read in the same frame, reach the map view
     // and then the menu, in the order the player pressed them.
@@ -546,6 +583,11 @@ void Game::Handle_Event(const Event& e) {
                 pauses.Set(Pause_Reason::FOCUS, e.gain == 0);
                 // A key released while the window was away never says so.
                 if (e.gain == 0) fast_held = false;
+            }
+            // The pointer left the window: no button is under it any more.
+            if (e.state == APPMOUSEFOCUS && e.gain == 0) {
+                ui->Control_Mouse_Move(std::nullopt);
+                if (in_menu) current_menu->Mouse_Move(std::nullopt);
             }
             break;
         case Event_Kind::MOUSE_BUTTON_DOWN:
@@ -567,8 +609,10 @@ void Game::Handle_Event(const Event& e) {
                 current_menu->Mouse_Move(e.pos);
             } else {
                 if (layout.controls_rect.Contains(e.pos)) {
-                    ui->Control_Mouse_Move(
-                        {e.pos.x - layout.controls_rect.left, e.pos.y - layout.controls_rect.top});
+                    ui->Control_Mouse_Move(SurfacePosition{e.pos.x - layout.controls_rect.left,
+                                                           e.pos.y - layout.controls_rect.top});
+                } else {
+                    ui->Control_Mouse_Move(std::nullopt);
                 }
                 if (layout.game_screen_rect.Contains(e.pos)) ui->Game_Mouse_Move(e.pos);
             }

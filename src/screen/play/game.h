@@ -92,8 +92,6 @@ class Game : public Special_Action_Target {
     // The playback error that stopped a watched recording, or none.
     const std::optional<std::string>& Watch_Error() const;
     const Pause_Reasons& Pauses() const { return pauses; }
-    // Holds or releases the game for an overlay drawn over it (the key help).
-    void Set_Overlay_Pause(bool on) { pauses.Set(Pause_Reason::HELP, on); }
     // Whether the game runs fast now: the panel's button held, Tab held or F toggled on.
     bool Fast_Forward() const;
 
@@ -130,6 +128,9 @@ class Game : public Special_Action_Target {
     void Autosave_Game();
     // Leaves the game: with `to_desktop` the program as well.
     void Leave(bool to_desktop);
+    // The key help of the screen as it is now (the open menu's, else the map's and panel's).
+    void Open_Key_Help();
+    void Close_Key_Help();
 
     Events& event;
     Frame_Clock& clock;
@@ -166,6 +167,8 @@ class Game : public Special_Action_Target {
     // Whether the autosave is this game's (continued from it, or written by it), so that
     // the end of this game removes it.
     bool owns_autosave = false;
+    // The key help's panel while it is open, else empty.
+    SurfaceType key_help;
     int resize_counter = 0, resize_period = 0;
 
     // The viewer of a watched recording.

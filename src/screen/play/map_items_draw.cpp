@@ -70,6 +70,9 @@ void Draw(Item& item, SurfaceType& output) {
         Draw(static_cast<Pipe&>(item), output);
     } else if (item.Is_Node()) {
         Draw_Node(static_cast<const Node&>(item), output);
+    } else if (item.Kind() == Item_Kind::WELL) {
+        // Drawn before the nodes, so that a steam maker built on the well covers it.
+        Draw_Obj(Images::well, 1).Draw(output, item.pos, {0, 0});
     }
 }
 
@@ -106,9 +109,12 @@ std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output) {
     if (!item.Is_Building() || item.Is_Destroyed()) return std::nullopt;
     const auto& building = static_cast<const Building&>(item);
     const SurfacePosition centre = Grid_To_Scr(item.pos);
-    return Draw_Bar_Meter(output, building.Get_Popup_Items(),
-                          {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)},
-                          Get_Scaled_Size(32), Get_Scaled_Size(5));
+    const std::vector<BarMeterStatTuple> items = building.Get_Popup_Items();
+    const int item_height = Get_Scaled_Size(5);
+    const RectType frame =
+        Draw_Bar_Meter(output, items, {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)},
+                       Get_Scaled_Size(32), item_height);
+    return Draw_Bar_Meter_Labels(output, items, frame, item_height);
 }
 
 std::optional<RectType> Draw_Popup(const Item* item, SurfaceType& output) {

@@ -19,12 +19,12 @@ namespace tolvane {
 const std::array<Graph_Kind, NUMBER_OF_GRAPHS> GRAPHS = {{
     {"Steam Supply", "supply", {0, 255, 0}},
     {"Steam Demand", "demand", {255, 0, 0}},
-    {"Number of Nodes", "num_nodes", {128, 128, 0}},
+    {"Number of Nodes", "num_nodes", {200, 200, 0}},
     {"Number of Pipes", "num_pipes", {0, 128, 0}},
     {"City Technology Level", "tech_level", {255, 255, 0}},
     {"Work Unit Usage", "work_units_used", {255, 0, 255}},
     {"Work Unit Availability", "work_units_avail", {0, 255, 255}},
-    {"City Steam Pressure", "city_pressure", {0, 0, 255}},
+    {"City Steam Pressure", "city_pressure", {70, 130, 255}},
 }};
 
 namespace {
@@ -36,15 +36,21 @@ constexpr Colour VALUE_GRID{75, 75, 75};
 // Beyond this an axis is meaningless and pixel positions would overflow.
 constexpr double AXIS_LIMIT = 1e9;
 
+constexpr int AXIS_LABEL_SIZE = 12;
+
 enum class Align { LEFT, CENTRE, RIGHT };
 
-// Draws white text with its top at y, placed by x as its left, centre or right; returns the
-// next y, 5 below the text.
-int Place_Text(SurfaceType& surface, const std::string& text, int size, int x, int y, Align align) {
+// Draws text (white by default) with its top at y, placed by x as its left, centre or right;
+// returns the next y, 5 below the text.
+int Place_Text(SurfaceType& surface, const std::string& text, int size, int x, int y, Align align,
+               Colour colour = WHITE) {
     TTF_Font* font = Get_Font(size);
     if (!font) return y + 5;
     if (text.empty()) return y + TTF_FontHeight(font) + 5;
-    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* raw =
+        TTF_RenderUTF8_Blended(font, text.c_str(),
+                               SDL_Color{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g),
+                                         static_cast<Uint8>(colour.b), 255});
     if (!raw) return y + TTF_FontHeight(font) + 5;
     SurfaceType rendered = SurfaceType::Adopt(raw);
     int left = x;
@@ -109,6 +115,20 @@ std::pair<int, int> Calc_Step_Max(double maximum, int number_of_steps) {
     maximum = std::clamp(maximum, -AXIS_LIMIT, AXIS_LIMIT);
     const double step = std::max(1.0, std::trunc(maximum / number_of_steps + 1));
     return {static_cast<int>(step), static_cast<int>(std::trunc(step * number_of_steps))};
+}
+
+std::vector<long long> Axis_Labels(long long top, int most) {
+    std::vector<long long> labels{0};
+    if (top <= 0 || most < 1) return labels;
+    long long step = 1;
+    for (long long power = 1; step * most < top; power *= 10) {
+        for (long long m : {1, 2, 5, 10}) {
+            step = m * power;
+            if (step * most >= top) break;
+        }
+    }
+    for (long long v = step; v <= top; v += step) labels.push_back(v);
+    return labels;
 }
 
 std::vector<Graph_Sample> Graph_Samples(std::span<const Historical_Record> historian, int graph) {
@@ -212,6 +232,22 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
     layout.step_v = step_v;
     layout.top_v = top_v;
     layout.graph_drawn = true;
+    // Room for the numbers: the values at the left of the plot, the days below it.
+    const std::vector<long long> t_labels = Axis_Labels(top_t, 5), v_labels = Axis_Labels(top_v, 5);
+    TTF_Font* label_font = Get_Font(AXIS_LABEL_SIZE);
+    int label_w = 0;
+    for (long long v : v_labels) {
+        int w = 0;
+        if (label_font) TTF_SizeUTF8(label_font, std::to_string(v).c_str(), &w, nullptr);
+        label_w = std::max(label_w, w);
+    }
+    const int label_h = label_font ? TTF_FontHeight(label_font) : 0;
+    if (label_w + 6 < p.width / 3 && label_h + 4 < p.height / 3) {
+        p.left += label_w + 6;
+        p.width -= label_w + 6;
+        p.height -= label_h + 4;
+        layout.plot = p;
+    }
     const double t_scale = static_cast<double>(p.width) / top_t;
     const double v_scale = -(static_cast<double>(p.height) / top_v);
     const auto x_of = [&](double t) { return static_cast<int>(std::trunc(t * t_scale)) + p.left; };
@@ -235,6 +271,19 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
 
     Draw_Line(surface, WHITE, {p.left, p.top}, {p.left, p.bottom()});
     Draw_Line(surface, WHITE, {p.right(), p.bottom()}, {p.left, p.bottom()});
+
+    for (long long t : t_labels) {
+        const int x = x_of(static_cast<double>(t));
+        Draw_Line(surface, kind.colour, {x, p.bottom() + 1}, {x, p.bottom() + 3});
+        Place_Text(surface, std::to_string(t), AXIS_LABEL_SIZE, x, p.bottom() + 3, Align::CENTRE,
+                   kind.colour);
+    }
+    for (long long v : v_labels) {
+        const int yv = y_of(static_cast<double>(v));
+        Draw_Line(surface, kind.colour, {p.left - 3, yv}, {p.left - 1, yv});
+        Place_Text(surface, std::to_string(v), AXIS_LABEL_SIZE, p.left - 5, yv - label_h / 2, Align::RIGHT,
+                   kind.colour);
+    }
     return layout;
 }
 

@@ -47,6 +47,10 @@ long long Score(const Review_Summary& summary);
 // (step, top of the axis) for an axis of `number_of_steps` grid lines holding `maximum`.
 std::pair<int, int> Calc_Step_Max(double maximum, int number_of_steps);
 
+// The round values (multiples of 1, 2 or 5 times a power of ten) that label an axis from 0 to
+// `top`: at most `most` steps, 0 and every multiple up to `top`.
+std::vector<long long> Axis_Labels(long long top, int most);
+
 // One point of a graph; no value when the record lacks the graph's field.
 struct Graph_Sample {
     int day = 0;

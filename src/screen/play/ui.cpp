@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "canvas/draw.h"
+#include "canvas/draw_effects.h"
 #include "canvas/grid.h"
 #include "canvas/menu.h"
 #include "canvas/stats.h"
@@ -19,6 +20,7 @@
 #include "play/season_draw.h"
 #include "seasons/quiet_season.h"
 #include "tutorial/tutor.h"
+#include "world/loss_log.h"
 #include "world/map_items.h"
 #include "world/network.h"
 
@@ -81,6 +83,8 @@ std::size_t Stats_Hash(const std::vector<StatTuple>& lines) {
                           bar.background.g, bar.background.b}) {
                 Hash_Combine(seed, hi(v));
             }
+            Hash_Combine(seed, bar.mark ? hi(*bar.mark) : 3);
+            Hash_Combine(seed, bar.reading ? std::hash<double>{}(*bar.reading) : 4);
         }
     }
     // 0 means "nothing drawn yet".
@@ -143,6 +147,9 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
 
     const UpdateAreaMethod update = [this](const RectType& r) { Update_Area(r); };
     for (const auto& well : net->well_list) {
+        // The well's sprite has a soft shadow: restore its square every frame so that the
+        // shadow does not darken by being drawn over itself.
+        Update_Area(Grid_To_Scr_Rect(well->pos));
         Draw(*well, output);
         Add_Steam_Effect(output, well->pos);
     }
@@ -170,6 +177,13 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
     for (const auto& building : net->popups) {
         if (building->Is_Destroyed()) continue;
         Update_Area(Draw_Popup(*building, output));
+    }
+    // A square that lost a building flashes, lit on every other work pulse.
+    for (const Loss_Flash& flash : net->losses.flashes) {
+        const int grow = Get_Scaled_Size(6);
+        const RectType r = Grid_To_Scr_Rect(flash.square).Inflate(grow, grow);
+        if (flash.pulses_left % 2 == 1) Draw_Rect(output, Colour{255, 255, 255}, r, Get_Scaled_Size(2));
+        Update_Area(r);
     }
     if (!paused) {
         blink = 128 | ((blink + 16) & 255);
@@ -227,7 +241,7 @@ bool User_Interface::Draw_Controls(SurfaceType& output) {
     return control_menu->Draw(output, std::nullopt);
 }
 
-void User_Interface::Control_Mouse_Move(SurfacePosition spos) {
+void User_Interface::Control_Mouse_Move(std::optional<SurfacePosition> spos) {
     if (control_menu) control_menu->Mouse_Move(spos);
 }
 

@@ -43,7 +43,8 @@ class User_Interface : public Action_Player {
     // Control panel.
     // Draws the control panel when it changed; true when it did.
     bool Draw_Controls(SurfaceType& output);
-    void Control_Mouse_Move(SurfacePosition spos);
+    // None when the pointer is off the panel.
+    void Control_Mouse_Move(std::optional<SurfacePosition> spos);
     void Control_Mouse_Down(SurfacePosition spos);
     void Key_Press(int key);
     // Whether the panel's Pause button was pressed since the last call.

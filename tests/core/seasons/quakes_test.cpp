@@ -221,7 +221,17 @@ TEST_F(Quake_Damage, CutsCrossingPipesAndDamagesTheirNodesByDistance) {
     EXPECT_EQ(e->health, 200);
     // Unbuilt g takes 0 points at distance 10 and is destroyed all the same.
     EXPECT_TRUE(g->Is_Destroyed());
-    EXPECT_TRUE(rec.Posted("Node destroyed by quakes."));
+    // The wave's losses are told together, once half a day has passed without another.
+    EXPECT_FALSE(rec.Posted("Node destroyed by quakes."));
+    for (int pulse = 0; pulse < Loss_Log::QUIET_PULSES; ++pulse) world.net.losses.Pulse(world.city->pos);
+    EXPECT_EQ(rec.mail, (std::vector<std::pair<std::string, Colour>>{
+                            {"Quakes destroyed 2 pipes north-west of the City, a pipe north-east of the City "
+                             "and a node north of the City.",
+                             Colour{255, 0, 0}},
+                            {"Quakes damaged a node north-west of the City, a node west of the City, a node "
+                             "north of the City and 2 more.",
+                             Colour{255, 255, 0}},
+                        }));
     EXPECT_EQ(h->health, 194);
     // The City never takes damage, and the draw for wells came up 0.
     EXPECT_EQ(world.city->health, 200);

@@ -427,7 +427,6 @@ TEST_F(NetworkTest, MessagesWithoutAColourOfTheirOwnAreGrey) {
     auto a = Place(*net, {30, 25});
     auto pipe = Whole_Pipe(*net, net->hub, a);
     auto unfinished = Place(*net, {10, 10}, false);
-    auto maker = Place<Well_Node>(*net, {40, 40});
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"Can't build there - pipe in the way!",
          [&] {
@@ -445,7 +444,6 @@ TEST_F(NetworkTest, MessagesWithoutAColourOfTheirOwnAreGrey) {
              net->hub->Begin_Upgrade();
              net->hub->Begin_Upgrade();
          }},
-        {"Steam Maker destroyed by storms.", [&] { net->Destroy(maker, "storms"); }},
     };
     for (const auto& [text, act] : cases) {
         SCOPED_TRACE(text);
@@ -467,7 +465,11 @@ TEST_F(NetworkTest, DestroyingASteamMakerBringsItsWellBack) {
     rec.Clear();
 
     net->Destroy(maker, "storms");
-    EXPECT_EQ(rec.mails, std::vector<std::string>{"Steam Maker destroyed by storms."});
+    // The loss is told with the rest of the wave, once the log is pulsed.
+    EXPECT_TRUE(rec.mails.empty());
+    net->losses.Post_All(net->hub->pos);
+    EXPECT_EQ(rec.mails, std::vector<std::string>{"Storms destroyed a pipe by the City, a pipe south-east of "
+                                                  "the City and a steam maker south-east of the City."});
     EXPECT_EQ(rec.sounds, std::vector<Sounds>{Sounds::destroy});
     EXPECT_TRUE(maker->Is_Destroyed());
     EXPECT_EQ(maker->health, 0);

@@ -326,10 +326,32 @@ TEST_F(NodesTest, CityIsNeverDamaged) {
     EXPECT_FALSE(net->hub->Is_Destroyed());
 }
 
+TEST(PressureMeterTest, MarkAtTheDangerLevelAndTheWarningColourBelowIt) {
+    const Colour BLUE{100, 100, 255}, RED{255, 0, 0};
+    const struct {
+        double pressure, capacity;
+        int value, maximum;
+        Colour colour;
+    } cases[] = {
+        {12.9, 50, 12, 50, BLUE}, {6.0, 50, 6, 50, BLUE}, {4.0, 50, 4, 50, BLUE},
+        {3.99, 50, 3, 50, RED},   {0.0, 50, 0, 50, RED},  {80.0, 95, 80, 95, BLUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressure);
+        const BarMeterStatTuple m = Pressure_Meter(c.pressure, c.capacity);
+        EXPECT_EQ(m.value, c.value);
+        EXPECT_EQ(m.maximum, c.maximum);
+        EXPECT_EQ(m.colour, c.colour);
+        EXPECT_EQ(m.background, (Colour{0, 0, 100}));
+        EXPECT_EQ(m.mark, 4);
+        EXPECT_EQ(m.reading, c.pressure);
+    }
+}
+
 TEST_F(NodesTest, MetersAndPopupItems) {
     auto n = Place(*net, {10, 10});
     n->steam.charge = 12.9;
-    const BarMeterStatTuple pressure{12, {100, 100, 255}, 50, {0, 0, 100}};
+    const BarMeterStatTuple pressure = Pressure_Meter(12.9, 50);
     EXPECT_EQ(n->Get_Pressure_Meter(), pressure);
     EXPECT_EQ(n->Get_Popup_Items(), (std::vector<BarMeterStatTuple>{n->Get_Health_Meter(), pressure}));
     net->hub->Begin_Upgrade();

@@ -11,6 +11,7 @@
 #include "base/feedback.h"
 #include "canvas/draw.h"
 #include "canvas/font.h"
+#include "canvas/render.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "screen/canvas/media_support.h"
@@ -110,7 +111,8 @@ TEST_F(Mail_Test, StacksTheNewestLowestFromTheBottomLeftCorner) {
               (RectType{5, 300 - 5 - newer.draw.height(), newer.draw.width(), newer.draw.height()}));
     EXPECT_EQ(older.area.left, 5);
     EXPECT_EQ(older.area.bottom(), newer.area.top);
-    EXPECT_EQ(newer.area.height, TTF_FontHeight(Get_Font(20)));
+    // A line of text with its dark outline above and below.
+    EXPECT_EQ(newer.area.height, TTF_FontHeight(Get_Font(20)) + 2 * Outline_Width(20));
 }
 
 TEST_F(Mail_Test, DrawThenUndrawLeavesTheSurfaceByteIdentical) {

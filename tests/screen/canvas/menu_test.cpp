@@ -148,11 +148,12 @@ TEST_F(Menu_Test, HoverClicksOncePerButtonAndAPressBesideButtonsKeepsTheChoice) 
     EXPECT_EQ(menu.hover, MenuCommand::QUIT);
     EXPECT_EQ(sounds, (std::vector<Sounds>{Sounds::click_s, Sounds::click_s}));
 
-    // Off the menu: no hover, and no redraw is asked for.
+    // Off the menu: no hover, and one redraw to clear the hover frame; none after that.
     menu.update_required = false;
     menu.Mouse_Move(SurfacePosition{0, 0});
     EXPECT_EQ(menu.hover, std::nullopt);
-    EXPECT_FALSE(menu.update_required);
+    EXPECT_TRUE(menu.update_required);
+    menu.update_required = false;
     menu.Mouse_Move(std::nullopt);
     EXPECT_FALSE(menu.update_required);
 

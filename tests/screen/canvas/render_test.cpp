@@ -121,5 +121,50 @@ TEST_F(Render_Test, EdgeCasesGiveUsableSurfaces) {
     EXPECT_EQ(Colours(trailing, 0, trailing.width()).green, 0);
 }
 
+TEST(Contrast_Ratio_Test, FollowsTheRelativeLuminanceOfBothColours) {
+    EXPECT_DOUBLE_EQ(Contrast_Ratio({255, 255, 255}, {0, 0, 0}), 21.0);
+    EXPECT_DOUBLE_EQ(Contrast_Ratio({0, 0, 0}, {255, 255, 255}), 21.0);
+    EXPECT_DOUBLE_EQ(Contrast_Ratio({90, 30, 200}, {90, 30, 200}), 1.0);
+    EXPECT_NEAR(Contrast_Ratio({128, 128, 128}, {0, 0, 0}), 5.32, 0.01);
+    EXPECT_NEAR(Contrast_Ratio({0, 0, 255}, {0, 0, 0}), 2.44, 0.01);
+}
+
+TEST_F(Render_Test, OutlinedTextIsRingedInTheOutlineColourEvenOnItsOwnColour) {
+    // Every colour a message is posted in, on a ground of that same colour (where plain text
+    // would vanish), and on black and white.
+    for (Colour colour : {Colour{128, 128, 128}, Colour{255, 0, 0}, Colour{255, 255, 0},
+                          Colour{255, 255, 255}, Colour{200, 200, 200}}) {
+        SCOPED_TRACE(testing::Message() << colour.r << "," << colour.g << "," << colour.b);
+        EXPECT_GE(Contrast_Ratio(colour, {0, 0, 0}), 4.5);
+        const SurfaceType text = Render_Outlined_Text("Game saved.", 20, colour);
+        const int r = Outline_Width(20);
+        EXPECT_EQ(text.width(), Render_Text("Game saved.", 20, colour).width() + 2 * r);
+        for (Colour ground : {colour, Colour{0, 0, 0}, Colour{255, 255, 255}}) {
+            SurfaceType s = SurfaceType::Create_Opaque(text.width(), text.height());
+            s.Fill(ground);
+            s.Blit(text, {0, 0});
+            int face = 0, dark = 0;
+            for (int y = 0; y < s.height(); ++y) {
+                for (int x = 0; x < s.width(); ++x) {
+                    const Colour4 c = *Get_Pixel(s, {x, y});
+                    if (c.r == colour.r && c.g == colour.g && c.b == colour.b) ++face;
+                    if (c.r < 16 && c.g < 16 && c.b < 16) ++dark;
+                }
+            }
+            EXPECT_GT(dark, text.width()) << "no outline";
+            if (ground.r != colour.r || ground.g != colour.g || ground.b != colour.b) {
+                EXPECT_GT(face, 0);
+            }
+        }
+    }
+}
+
+TEST_F(Render_Test, OutlinedEmptyTextIsTransparent) {
+    const SurfaceType text = Render_Outlined_Text("", 20, {255, 255, 255});
+    ASSERT_TRUE(text);
+    EXPECT_GT(text.height(), 0);
+    for (int x = 0; x < text.width(); ++x) EXPECT_EQ(Get_Pixel(text, {x, 0})->a, 0);
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -134,5 +134,45 @@ TEST_F(Stats_Test, NothingToDrawLeavesThePanelAlone) {
               (RectType{3, 3, 0, 1}));
 }
 
+TEST_F(Stats_Test, AMarkCrossesTheBarAtItsValueAndALabelStandsBesideIt) {
+    struct Case {
+        const char* name;
+        std::optional<int> mark;
+        int maximum;
+        std::optional<int> offset;  // of a 98-pixel bar
+    };
+    for (Case c : {Case{"danger mark", 4, 50, 7}, Case{"at zero", 0, 50, 0}, Case{"at the top", 50, 50, 98},
+                   Case{"none", std::nullopt, 50, std::nullopt}, Case{"beyond the top", 51, 50, std::nullopt},
+                   Case{"below zero", -1, 50, std::nullopt}, Case{"on no total", 0, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        BarMeterStatTuple bar{30, GREEN, c.maximum, RED};
+        bar.mark = c.mark;
+        EXPECT_EQ(Meter_Mark_Offset(bar, 98), c.offset);
+        SurfaceType s = Panel(120, 20);
+        Draw_Bar_Meter(s, std::span(&bar, 1), {60, 10}, 100, 6);
+        const int white = Run(s, 9, Colour{255, 255, 255});
+        // A mark beyond the filled part at the very top falls on the frame's right line.
+        EXPECT_EQ(white, c.offset ? 1 : 0);
+        if (c.offset && *c.offset < 98) {
+            EXPECT_EQ(*Get_Pixel(s, {11 + *c.offset, 9}), (Colour4{255, 255, 255, 255}));
+        }
+    }
+
+    BarMeterStatTuple labelled{12, GREEN, 50, RED};
+    labelled.reading = 12.94;
+    EXPECT_EQ(Meter_Label(labelled), "12.9 P");
+    EXPECT_EQ(Meter_Label(BarMeterStatTuple{12, GREEN, 50, RED}), "");
+    SurfaceType s = Panel(200, 40);
+    const RectType frame = Draw_Bar_Meter(s, std::span(&labelled, 1), {40, 20}, 40, 6);
+    const RectType area = Draw_Bar_Meter_Labels(s, std::span(&labelled, 1), frame, 6);
+    EXPECT_EQ(area.left, frame.left);
+    EXPECT_GT(area.right(), frame.right() + 10);
+    int text = 0;
+    for (int y = area.top; y < area.bottom(); ++y) {
+        for (int x = frame.right(); x < area.right(); ++x) text += Get_Pixel(s, {x, y})->g > 200;
+    }
+    EXPECT_GT(text, 0) << "the label is drawn in a light shade of the bar's colour";
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -9,6 +9,7 @@
 
 #include "canvas/draw.h"
 #include "canvas/draw_obj.h"
+#include "canvas/font.h"
 #include "canvas/resource.h"
 #include "canvas/stats.h"
 #include "random/game_random.h"
@@ -138,16 +139,19 @@ TEST_F(Sprite_Items, NodesDrawTheirCurrentSpriteCentredOnTheirSquare) {
     EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{368, 367, 37, 30}));
 }
 
-TEST_F(Sprite_Items, WellsAndWellsSelectionsAndPopupsDrawNothing) {
+TEST_F(Sprite_Items, AWellDrawsItsSpriteButNoSelectionOrPopup) {
     Screen_Height_Scope height(768);
     Well well({4, 4});
     SurfaceType out = Map_Surface();
     Draw(well, out);
-    EXPECT_EQ(Draw_Selected(well, out, GOLD), std::nullopt);
-    EXPECT_EQ(Draw_Popup(well, out), std::nullopt);
-    EXPECT_EQ(Draw_Selected(nullptr, out, GOLD), std::nullopt);
-    EXPECT_EQ(Draw_Popup(nullptr, out), std::nullopt);
-    EXPECT_EQ(Drawn_Bounds(out, BLACK), std::nullopt);
+    // Like a node's: one square wide, centred on pixel 67 of square 4.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{63, 62, 12, 10}));
+    SurfaceType untouched = Map_Surface();
+    EXPECT_EQ(Draw_Selected(well, untouched, GOLD), std::nullopt);
+    EXPECT_EQ(Draw_Popup(well, untouched), std::nullopt);
+    EXPECT_EQ(Draw_Selected(nullptr, untouched, GOLD), std::nullopt);
+    EXPECT_EQ(Draw_Popup(nullptr, untouched), std::nullopt);
+    EXPECT_EQ(Drawn_Bounds(untouched, BLACK), std::nullopt);
 }
 
 TEST(Draw_Selected, ANodeGetsARingAndReportsItsSquareGrownByTheRadius) {
@@ -190,7 +194,14 @@ TEST(Draw_Selected, TheCityGetsABoxOutlineAndThePipeAThickLine) {
     EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{37, 35, 151, 5}));
 }
 
-TEST(Draw_Popup, MetersSitAboveAndLeftOfTheSquare) {
+// Popups write the pressure beside its meter: they need the data files' font.
+class Popup_With_Text : public testing_sprites::Fresh_Sprites {
+  protected:
+    ~Popup_With_Text() override { The_Font() = Font{}; }
+    testing_media::Text_Library ttf;
+};
+
+TEST_F(Popup_With_Text, MetersSitAboveAndLeftOfTheSquare) {
     struct Case {
         int height;
         RectType frame;
@@ -203,15 +214,25 @@ TEST(Draw_Popup, MetersSitAboveAndLeftOfTheSquare) {
         Node node({10, 10});
         node.health = 100;  // of 200
         SurfaceType out = Map_Surface();
-        EXPECT_EQ(Draw_Popup(node, out), c.frame);
-        EXPECT_EQ(Drawn_Bounds(out, BLACK), c.frame);
+        // The area reported holds the meter and the pressure's value written to its right.
+        const std::optional<RectType> area = Draw_Popup(node, out);
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->Union(c.frame), *area);
+        EXPECT_EQ(area->left, c.frame.left);
+        EXPECT_GT(area->right(), c.frame.right() + 10);
+        const std::optional<RectType> drawn = Drawn_Bounds(out, BLACK);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(area->Union(*drawn), *area);
         EXPECT_EQ(RGB(out, c.frame.topleft()), (Colour{128, 128, 128}));
         const int inner = c.frame.width - 2;
         const int bar_y = c.frame.top + 1;
         EXPECT_EQ(Columns_Of(out, bar_y, {0, 255, 0}).size(), std::size_t(inner / 2));
         EXPECT_EQ(Columns_Of(out, bar_y, {255, 0, 0}).size(), std::size_t(inner - inner / 2));
-        // The empty pressure store: all background.
-        EXPECT_EQ(Columns_Of(out, c.frame.bottom() - 2, {0, 0, 100}).size(), std::size_t(inner));
+        // The empty pressure store: all background but the white danger mark at 4 of 50.
+        const int pressure_y = c.frame.bottom() - 2;
+        EXPECT_EQ(Columns_Of(out, pressure_y, {0, 0, 100}).size(), std::size_t(inner - 1));
+        EXPECT_EQ(Columns_Of(out, pressure_y, {255, 255, 255}),
+                  std::vector<int>{c.frame.left + 1 + inner * 4 / 50});
     }
 }
 

@@ -113,10 +113,17 @@ TEST_F(Review_Draw_Test, DrawsGridsTicksAxesAndTheDataLine) {
     EXPECT_EQ(l.window.left, 20);
     EXPECT_EQ(l.window.width, 1024 / 2 + 10);
     EXPECT_EQ(l.window.bottom(), 768 - 25);
-    EXPECT_EQ(p.left, l.window.left + 12);
+    // The plot leaves room for the numbers at its left and below it.
+    EXPECT_GT(p.left, l.window.left + 12 + 6);
     EXPECT_EQ(p.right(), l.window.right() - 13);
     EXPECT_EQ(p.top, l.window.top + 12 + 30);
-    EXPECT_EQ(p.bottom(), l.window.bottom() - 13);
+    EXPECT_LT(p.bottom(), l.window.bottom() - 13 - 4);
+    // The numbers are in the graph's colour: the values at the left, the days below.
+    EXPECT_GT(Count(s, {l.window.left + 12, p.top, p.left - l.window.left - 12, p.height}, Colour{255, 0, 0}),
+              20);
+    EXPECT_GT(
+        Count(s, {p.left, p.bottom() + 1, p.width, l.window.bottom() - p.bottom() - 1}, Colour{255, 0, 0}),
+        20);
     EXPECT_EQ((std::pair{l.step_t, l.top_t}), (std::pair{3, 60}));
     EXPECT_EQ((std::pair{l.step_v, l.top_v}), (std::pair{1, 10}));
 
@@ -234,6 +241,23 @@ TEST_F(Review_Draw_Test, TheHeadlineAndSummaryTellThisGame) {
     const RectType box = Draw_Review(a, won, 0, {}).summary;
     Draw_Review(b, fewer, 0, {});
     EXPECT_NE(testing_media::Pixel_Bytes(a.Sub_Surface(box)), testing_media::Pixel_Bytes(b.Sub_Surface(box)));
+}
+
+TEST(Axis_Labels_Test, AFewRoundValuesFromZeroToTheTop) {
+    const struct {
+        long long top;
+        std::vector<long long> labels;
+    } cases[] = {
+        {10, {0, 2, 4, 6, 8, 10}},
+        {20, {0, 5, 10, 15, 20}},
+        {60, {0, 20, 40, 60}},
+        {3, {0, 1, 2, 3}},
+        {0, {0}},
+        {1, {0, 1}},
+        {440, {0, 100, 200, 300, 400}},
+        {2000, {0, 500, 1000, 1500, 2000}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Axis_Labels(c.top, 5), c.labels) << c.top;
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(Review_Window_Test, AResizeOfTheBandsOnlyKeepsTheMenu) {
               (SurfacePosition{before.width(), before.height()}));
     Push_Window_Event(SDL_WINDOWEVENT_SIZE_CHANGED);
     Push_Key(SDLK_ESCAPE);
-    Review(summary, history, events);
+    EXPECT_FALSE(Review(summary, history, events)) << "the window was not closed";
     screen = events.resurface();
     // The review without its menu, drawn alike: the menu's centre must differ from it.
     SurfaceType bare = SurfaceType::Create_Opaque(screen.width(), screen.height());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -661,8 +662,15 @@ TEST(Save_Game, EachCheckRefusesItsValueAtTheBoundary) {
          {},
          [](Boundary_Game& b, Bytes& f) { Put_Word(f, b.Popup_Reference(f), b.Items(f)); },
          "bad reference"},
-        {"the smallest capacitance", [](Boundary_Game& b) { b.n1->steam.capacitance = tiny; }, {}, nullptr},
-        {"zero capacitance", [](Boundary_Game& b) { b.n1->steam.capacitance = 0.0; }, {}, "steam store"},
+        {"the smallest capacitance",
+         [](Boundary_Game& b) { b.n1->steam.capacitance = SAVED_MIN_CAPACITANCE; },
+         {},
+         nullptr},
+        {"a capacitance just below the smallest",
+         [](Boundary_Game& b) { b.n1->steam.capacitance = std::nextafter(SAVED_MIN_CAPACITANCE, 0.0); },
+         {},
+         "steam capacitance"},
+        {"zero capacitance", [](Boundary_Game& b) { b.n1->steam.capacitance = 0.0; }, {}, "steam capacitance"},
         {"a pipe of length 0", [](Boundary_Game& b) { b.pipe->length = 0.0; }, {}, nullptr},
         {"a negative pipe length", [](Boundary_Game& b) { b.pipe->length = -tiny; }, {}, "pipe length"},
         {"a pipe with one node at both ends",

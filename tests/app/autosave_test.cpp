@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "app/program_support.h"
+#include "app/window_close_support.h"
 #include "base/version.h"
 #include "game/save_game.h"
 #include "world/map_items.h"
 #include "world/network.h"
-
-// Xlib last: its macros (None, Status, Bool) would otherwise reach the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace tolvane {
 namespace {
@@ -33,23 +30,6 @@ using testing::WindowProgramTest;
 
 constexpr const char* BEGINNER = "You are playing a Beginner game.";
 constexpr const char* RESTORED = "Game restored.";
-
-// Sends `window` what a window manager sends when its close button is pressed.
-bool Send_Delete_Window(const std::string& window) {
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = static_cast<::Window>(std::stoul(window));
-    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display, e.xclient.window, False, NoEventMask, &e) != 0;
-    XFlush(display);
-    XCloseDisplay(display);
-    return sent;
-}
 
 // The squares of the network's nodes and of its pipes' ends, in a fixed order.
 std::vector<std::vector<int>> Network_Shape(const Game_Data& g) {
@@ -94,7 +74,7 @@ TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSa
     }
     // Paused, so that the day read below is the day the game was closed on.
     Key(window, "space");
-    ASSERT_TRUE(Send_Delete_Window(window));
+    ASSERT_TRUE(testing::Send_Window_Close(window));
     EXPECT_EQ(Wait(pid), 0);
     ASSERT_TRUE(fs::exists(Autosave_File())) << Output(pid);
     Load_Result closed = Read_Autosave();
@@ -119,8 +99,11 @@ TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSa
     })) << "the continued game was not autosaved when left";
     Load_Result continued = Read_Autosave();
     ASSERT_TRUE(continued.data);
-    EXPECT_EQ(continued.data->game_time.Get_Day(), closed.data->game_time.Get_Day());
-    EXPECT_LT(continued.data->game_time.time() - closed.data->game_time.time(), 0.5);
+    // It goes on from the moment it was closed: only the frames before Space paused it again
+    // (a day is 35 frames) lie between the two, which may cross midnight on a loaded machine.
+    const double later = continued.data->game_time.time() - closed.data->game_time.time();
+    EXPECT_GE(later, 0.0);
+    EXPECT_LT(later, 0.5);
     EXPECT_EQ(Network_Shape(*continued.data), Network_Shape(*closed.data));
     EXPECT_EQ(continued.data->challenge, MenuCommand::BEGINNER);
     Key(window, "Escape");

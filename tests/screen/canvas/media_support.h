@@ -79,3 +79,54 @@ void Use_Screen_At_768(const std::filesystem::path& dir, bool with_sounds = fals
 std::vector<unsigned char> Pixel_Bytes(const SurfaceType& surface);
 
 }  // namespace tolvane::testing_media
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "base/config.h"
+#include "canvas/events.h"
+#include "canvas/font.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
+
+namespace tolvane::testing_media {
+
+// A real 1024 x 768 window named `title` over a fresh silent data directory, for tests that
+// drive a screen through it; skipped without an X display. The settings are restored after.
+class Window_Fixture : public ::testing::Test {
+  protected:
+    explicit Window_Fixture(std::string title) : title_(std::move(title)) {}
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        Make_Data_Dir(dir.path(), false);
+        Use_Fresh_Resources(dir.path());
+        No_Sound();
+        Initialise();
+        The_Font() = Font{};
+        saved = cfg;
+        events.Open_Window(1024, 768, true);
+        events.Show_Window(title_.c_str());
+    }
+    void TearDown() override {
+        if (!std::getenv("DISPLAY")) return;
+        events.Close_Window();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        cfg = saved;
+        Set_Screen_Height(768);
+        The_Font() = Font{};
+        Resources() = Resource{};
+    }
+
+    Text_Library ttf;
+    Temp_Dir dir;
+    Events events;
+    Config saved;
+
+  private:
+    std::string title_;
+};
+
+}  // namespace tolvane::testing_media

@@ -21,38 +21,14 @@
 namespace tolvane {
 namespace {
 
-class Game_Window_Test : public ::testing::Test {
+class Game_Window_Test : public testing_media::Window_Fixture {
   protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        No_Sound();
-        Initialise();
-        The_Font() = Font{};
-        saved = cfg;
-        events.Open_Window(1024, 768, true);
-        events.Show_Window("Tolvane game test");
-    }
-    void TearDown() override {
-        if (!std::getenv("DISPLAY")) return;
-        events.Close_Window();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        cfg = saved;
-        Set_Screen_Height(768);
-        The_Font() = Font{};
-        Resources() = Resource{};
-    }
+    Game_Window_Test() : Window_Fixture("Tolvane game test") {}
 
-    testing_media::Text_Library ttf;
-    testing_media::Temp_Dir dir;
     testing::TempDir home_dir;
     testing::EnvGuard home{"HOME", home_dir.path().string()};
     testing::EnvGuard appdata{"APPDATA", std::nullopt};
-    Events events;
     Frame_Clock clock;
-    Config saved;
 };
 
 TEST_F(Game_Window_Test, ARestoreLaysTheBackdropOutForTheRestoredGame) {

@@ -18,28 +18,13 @@
 namespace tolvane {
 namespace {
 
-class Review_Window_Test : public ::testing::Test {
+class Review_Window_Test : public testing_media::Window_Fixture {
   protected:
+    Review_Window_Test() : Window_Fixture("Tolvane review test") {}
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (DISPLAY is unset)";
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        testing_media::Make_Data_Dir(dir.path(), false);
-        testing_media::Use_Fresh_Resources(dir.path());
-        No_Sound();
-        Initialise();
-        The_Font() = Font{};
-        saved = cfg;
-        events.Open_Window(1024, 768, true);
-        events.Show_Window("Tolvane review test");
+        Window_Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (int day = 0; day <= 40; day += 4) history.push_back({day, day * 0.5, 3.0, 4, 5, 1, 2, 3, 8.0});
-    }
-    void TearDown() override {
-        if (!std::getenv("DISPLAY")) return;
-        events.Close_Window();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        cfg = saved;
-        Set_Screen_Height(768);
-        The_Font() = Font{};
     }
 
     void Push_Key(SDL_Keycode key) {
@@ -78,10 +63,6 @@ class Review_Window_Test : public ::testing::Test {
         return Draw_Review(s, summary, 0, {}).window;
     }
 
-    testing_media::Text_Library ttf;
-    testing_media::Temp_Dir dir;
-    Events events;
-    Config saved;
     std::vector<Historical_Record> history;
     static constexpr Review_Summary summary{true, MenuCommand::BEGINNER, 900.0, 40, 7};
 };

@@ -135,13 +135,7 @@ TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
     // The middle one of the actions that name squares moved off the map: the game plays up
     // to it and stops there.
     auto packets = testing_support::Read_Packets(FIXTURE.string());
-    std::vector<std::size_t> actions;
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) actions.push_back(i);
-    }
-    ASSERT_FALSE(actions.empty());
-    const std::size_t damaged_at = actions[actions.size() / 2];
-    packets[damaged_at].payload[0] = 200;
+    testing_support::Damage_Middle_Action(packets);
     const fs::path damaged = home / "damaged.rec";
     testing_support::Write_Raw(damaged.string(), testing_support::Packet_Bytes(packets));
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "core/game/scratch_home.h"
 #include "core/seasons/season_fixtures.h"
 #include "game/driver.h"
 #include "game/save_game.h"
@@ -34,15 +35,7 @@ using testing::EnvGuard;
 using testing::TempDir;
 using testing_support::Feedback_Recorder;
 
-struct Scratch_Home {
-    TempDir dir;
-    EnvGuard home{"HOME", dir.path().string()};
-    EnvGuard appdata{"APPDATA", std::nullopt};
-
-    std::filesystem::path Slot_File(int n) const {
-        return dir / (".tolvane.save" + std::to_string(n) + ".dat");
-    }
-};
+using testing_support::Scratch_Home;
 
 void Write_Bytes(const std::filesystem::path& path, const Bytes& bytes) {
     testing::Write_File(path, std::string(bytes.begin(), bytes.end()));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,19 @@ inline void Write_Raw(const std::string& file, const std::vector<std::uint8_t>& 
     Bzip2_Writer writer(file);
     if (!bytes.empty()) writer.Write(bytes.data(), bytes.size());
     writer.Finish();
+}
+
+// Damages a recording where only playing shows it: the middle one of the recorded actions
+// that name squares gets a square off the map. Returns that packet's index.
+inline std::size_t Damage_Middle_Action(std::vector<Packet>& packets) {
+    std::vector<std::size_t> actions;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) actions.push_back(i);
+    }
+    if (actions.empty()) throw std::runtime_error("the recording holds no action to damage");
+    const std::size_t damaged_at = actions[actions.size() / 2];
+    packets[damaged_at].payload[0] = 200;
+    return damaged_at;
 }
 
 }  // namespace tolvane::testing_support

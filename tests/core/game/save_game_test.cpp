@@ -20,6 +20,7 @@
 #include "app/app_test_support.h"
 #include "base/difficulty.h"
 #include "core/game/recording_tools.h"
+#include "core/game/scratch_home.h"
 #include "core/seasons/season_fixtures.h"
 #include "game/driver.h"
 #include "game/scripted_player.h"
@@ -38,16 +39,7 @@ using testing::TempDir;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A scratch home directory for the slot files, with APPDATA out of the way.
-struct Scratch_Home {
-    TempDir dir;
-    EnvGuard home{"HOME", dir.path().string()};
-    EnvGuard appdata{"APPDATA", std::nullopt};
-
-    std::filesystem::path Slot_File(int n) const {
-        return dir / (".tolvane.save" + std::to_string(n) + ".dat");
-    }
-};
+using testing_support::Scratch_Home;
 
 Bytes Read_Bytes(const std::filesystem::path& path) {
     const auto text = testing::Read_File(path);
@@ -670,7 +662,10 @@ TEST(Save_Game, EachCheckRefusesItsValueAtTheBoundary) {
          [](Boundary_Game& b) { b.n1->steam.capacitance = std::nextafter(SAVED_MIN_CAPACITANCE, 0.0); },
          {},
          "steam capacitance"},
-        {"zero capacitance", [](Boundary_Game& b) { b.n1->steam.capacitance = 0.0; }, {}, "steam capacitance"},
+        {"zero capacitance",
+         [](Boundary_Game& b) { b.n1->steam.capacitance = 0.0; },
+         {},
+         "steam capacitance"},
         {"a pipe of length 0", [](Boundary_Game& b) { b.pipe->length = 0.0; }, {}, nullptr},
         {"a negative pipe length", [](Boundary_Game& b) { b.pipe->length = -tiny; }, {}, "pipe length"},
         {"a pipe with one node at both ends",

@@ -15,6 +15,7 @@
 namespace tolvane {
 namespace {
 
+using testing_support::Damage_Middle_Action;
 using testing_support::Packet_Bytes;
 using testing_support::Read_Packets;
 using testing_support::Scratch_File;
@@ -140,13 +141,7 @@ TEST(Seek, DamagedRecordingPlaysUpToItsDamageAndSeeksThereFail) {
     // The middle one of the actions that name squares moved to a square outside the map: the
     // damage shows only when its frame is played.
     auto packets = Read_Packets(Kept("window_beginner.rec"));
-    std::vector<std::size_t> actions;
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        if (packets[i].name.starts_with("ACTION_") && !packets[i].payload.empty()) actions.push_back(i);
-    }
-    ASSERT_FALSE(actions.empty());
-    const std::size_t damaged_at = actions[actions.size() / 2];
-    packets[damaged_at].payload[0] = 200;
+    Damage_Middle_Action(packets);
     const std::string file = Scratch_File("seek-damaged.rec");
     Write_Raw(file, Packet_Bytes(packets));
 

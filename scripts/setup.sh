@@ -4,8 +4,10 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-# ccache hashes paths under the checkout relative to it, so every clone shares its cache.
+# ccache hashes paths under the checkout relative to it, and not the build directory, so every
+# clone shares its cache (the debug information then names the first clone's directories).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 install_missing_packages() {
     local wanted missing=()

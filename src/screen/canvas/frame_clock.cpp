@@ -1,30 +1,21 @@
-// The frame clock on the media library's high-resolution counter.
+// The frame clock on the system's monotonic clock.
 #include "canvas/frame_clock.h"
 
-#include <SDL.h>
+#include <thread>
 
 namespace tolvane {
 
-Frame_Clock::Frame_Clock() : last_(SDL_GetPerformanceCounter()) {}
+Frame_Clock::Frame_Clock() : last_(std::chrono::steady_clock::now()) {}
 
 void Frame_Clock::Tick(int max_fps) {
     ++frames_;
-    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     if (max_fps > 0) {
-        const std::uint64_t period = frequency / static_cast<std::uint64_t>(max_fps);
-        for (;;) {
-            const std::uint64_t now = SDL_GetPerformanceCounter();
-            const std::uint64_t elapsed = now - last_;
-            if (elapsed >= period) break;
-            const std::uint64_t ms = (period - elapsed) * 1000 / frequency;
-            SDL_Delay(ms > 1 ? static_cast<Uint32>(ms - 1) : 0);
-            if (ms <= 1) {
-                // Under a millisecond left: yield instead of spinning hard.
-                SDL_Delay(0);
-            }
-        }
+        // One sleep to the end of the frame: the system wakes a sleeper within a fraction of a
+        // millisecond, so nothing is gained by spinning out the last of it, and an idle game
+        // would pay for the spin on every frame.
+        std::this_thread::sleep_until(last_ + std::chrono::nanoseconds(1'000'000'000 / max_fps));
     }
-    last_ = SDL_GetPerformanceCounter();
+    last_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace tolvane

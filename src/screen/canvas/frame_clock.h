@@ -1,6 +1,7 @@
 // The frame clock: paces the game loop to a number of frames per second.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace tolvane {
@@ -15,7 +16,7 @@ class Frame_Clock {
     std::uint64_t Frames() const { return frames_; }
 
   private:
-    std::uint64_t last_;  // performance counter at the previous tick
+    std::chrono::steady_clock::time_point last_;  // the previous tick
     std::uint64_t frames_ = 0;
 };
 

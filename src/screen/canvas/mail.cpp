@@ -28,6 +28,8 @@ void Message::Render() {
     // Messages lie over the map's light and dark ground alike: the outline gives every
     // message colour its contrast.
     draw = Render_Outlined_Text(text, MESSAGE_FONT_SIZE, colour);
+    // Drawn every frame, and mostly transparent: run-length encoding skips the clear pixels.
+    SDL_SetSurfaceRLE(draw.sdl(), 1);
     undraw = Blank_Undraw();
     area = {0, 0, 1, 1};
     drawn = false;
@@ -78,9 +80,12 @@ void Mail::Draw_Mail(SurfaceType& output) {
         m.drawn = m.area.width > 0 && m.area.height > 0;
         if (!m.drawn) continue;
         // A plain copy, blitted back without blending or key, restores the pixels exactly.
-        m.undraw = output.Sub_Surface(m.area).Copy();
-        SDL_SetSurfaceBlendMode(m.undraw.sdl(), SDL_BLENDMODE_NONE);
-        m.undraw.Set_Colour_Key(std::nullopt);
+        // The copy's surface is kept from frame to frame while it fits.
+        if (m.undraw.width() != m.area.width || m.undraw.height() != m.area.height ||
+            m.undraw.sdl()->format->format != output.sdl()->format->format) {
+            m.undraw = SurfaceType::Create_Like(output, m.area.width, m.area.height);
+        }
+        m.undraw.Copy_Pixels(output, m.area);
         output.Blit(m.draw, m.area.topleft(), {0, 0, m.area.width, m.area.height});
     }
 }

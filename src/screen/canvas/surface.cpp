@@ -1,6 +1,8 @@
 // Drawing surfaces and sub-surface views.
 #include "canvas/surface.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +43,30 @@ SurfaceType SurfaceType::Create_Opaque(int width, int height) {
                                                          32, SDL_PIXELFORMAT_RGB888));
     SDL_FillRect(s.surface_, nullptr, 0);
     return s;
+}
+
+SurfaceType SurfaceType::Create_Like(const SurfaceType& model, int width, int height) {
+    const SDL_PixelFormat* format = model.surface_->format;
+    SurfaceType s = Adopt(SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width, height < 1 ? 1 : height,
+                                                         format->BitsPerPixel, format->format));
+    SDL_SetSurfaceBlendMode(s.surface_, SDL_BLENDMODE_NONE);
+    return s;
+}
+
+void SurfaceType::Copy_Pixels(const SurfaceType& source, const RectType& area) {
+    if (!surface_ || !source.surface_ || surface_->format->format != source.surface_->format->format) return;
+    const RectType from = area.Clip(source.Rect());
+    const int width = std::min(from.width, this->width());
+    const int height = std::min(from.height, this->height());
+    if (width <= 0 || height <= 0) return;
+    const int bytes = surface_->format->BytesPerPixel;
+    const auto* in = static_cast<const Uint8*>(source.surface_->pixels) + from.top * source.surface_->pitch +
+                     from.left * bytes;
+    auto* out = static_cast<Uint8*>(surface_->pixels);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(out + y * surface_->pitch, in + y * source.surface_->pitch,
+                    static_cast<std::size_t>(width) * bytes);
+    }
 }
 
 SurfaceType SurfaceType::Copy() const {

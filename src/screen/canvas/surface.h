@@ -26,8 +26,15 @@ class SurfaceType {
     // A new 32-bit surface without alpha (blits over others as it is), cleared to black.
     static SurfaceType Create_Opaque(int width, int height);
 
+    // A new surface in the pixel format of `model`, without blending or key, cleared to zero.
+    static SurfaceType Create_Like(const SurfaceType& model, int width, int height);
+
     // A surface of its own with the same size, pixels, format, blending and colour key.
     SurfaceType Copy() const;
+    // Copies the pixels of `area` of `source` (clipped to both surfaces) to this surface's
+    // top-left corner exactly as they are, without blending or key. The two must share a
+    // pixel format; a different one copies nothing.
+    void Copy_Pixels(const SurfaceType& source, const RectType& area);
     // Makes pixels of that colour transparent when blitted; none removes the key.
     void Set_Colour_Key(std::optional<Colour> key);
 

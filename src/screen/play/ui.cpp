@@ -84,7 +84,8 @@ std::size_t Stats_Hash(const std::vector<StatTuple>& lines) {
                 Hash_Combine(seed, hi(v));
             }
             Hash_Combine(seed, bar.mark ? hi(*bar.mark) : 3);
-            Hash_Combine(seed, bar.reading ? std::hash<double>{}(*bar.reading) : 4);
+            // The reading as it is shown: a change below its last digit draws nothing new.
+            Hash_Combine(seed, bar.reading ? std::hash<std::string>{}(Meter_Label(bar)) : 4);
         }
     }
     // 0 means "nothing drawn yet".

@@ -138,6 +138,12 @@ TEST_F(Mail_Test, DrawThenUndrawLeavesTheSurfaceByteIdentical) {
         Post(mail, "late");
         mail.Undraw_Mail(s);
         EXPECT_EQ(Bytes(s), before);
+        // The next frame, over pixels that changed meanwhile, gives back the new ones.
+        s.Fill(Colour{10, 200, 30}, {0, c.h / 2, c.w, c.h - c.h / 2});
+        const auto changed = Bytes(s);
+        mail.Draw_Mail(s);
+        mail.Undraw_Mail(s);
+        EXPECT_EQ(Bytes(s), changed);
     }
 }
 

@@ -245,6 +245,16 @@ TEST_F(Play_View, DrawStatsDrawsOnceForUnchangedLines) {
     const std::vector<StatTuple> day1 = g->Default_Stats(1.0);
     std::vector<StatTuple> day2 = day1;
     day2[0].content = std::string("Day 12345");
+    // A pressure meter whose reading moves below its shown digit, and then across it.
+    const auto with_reading = [&](double reading) {
+        BarMeterStatTuple meter{5, {255, 0, 0}, 10, {0, 0, 0}};
+        meter.reading = reading;
+        std::vector<StatTuple> lines = day2;
+        lines.push_back({std::nullopt, std::nullopt, meter});
+        return lines;
+    };
+    const std::vector<StatTuple> at_12_91 = with_reading(12.91), at_12_94 = with_reading(12.94),
+                                 at_13_02 = with_reading(13.02);
     struct Step {
         const char* name;
         std::function<void()> before;
@@ -256,6 +266,9 @@ TEST_F(Play_View, DrawStatsDrawsOnceForUnchangedLines) {
         {"the same lines", [] {}, &day1, false},
         {"a changed line", [] {}, &day2, true},
         {"the changed line again", [] {}, &day2, false},
+        {"a meter's reading", [] {}, &at_12_91, true},
+        {"a reading that shows the same", [] {}, &at_12_94, false},
+        {"a reading that shows another digit", [] {}, &at_13_02, true},
         {"after Reset", [&] { ui->Reset(); }, &day2, true},
         {"after Update_All", [&] { ui->Update_All(); }, &day2, true},
         {"a selection shows its own lines", [&] { ui->Game_Mouse_Down(Centre(g->net->hub->pos)); }, &day2,

@@ -138,9 +138,9 @@ void BM_Play_Frame(benchmark::State& state) {
         return;
     }
     Offscreen_Play_Screen play(driver.Game(), driver.Demo(), 1440, 1080);
-    play.Draw_Frame(driver.Frame_Data(), false, true);
+    play.Draw_Frame(driver.Frame_Data(), false);
     for (auto _ : state) {
-        play.Draw_Frame(driver.Frame_Data(), false, true);
+        play.Draw_Frame(driver.Frame_Data(), false);
         play.ui->Frame_Advance(1.0 / 35);
         Next_Frame();
     }

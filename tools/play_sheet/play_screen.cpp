@@ -28,6 +28,7 @@ Offscreen_Play_Screen::Offscreen_Play_Screen(Game_Data& game, Game_Random& demo,
     const SurfaceType header = Scale_Image(Load_Image(Images::headersm));
     layout = Compute_Layout(width, height, header.width(), header.height());
     game_screen_surf = screen.Sub_Surface(layout.game_screen_rect);
+    map_layer = SurfaceType::Create_Like(screen, layout.game_screen_rect.width, layout.game_screen_rect.height);
     picture_surf = screen.Sub_Surface(layout.picture_rect);
     stats_surf = screen.Sub_Surface(layout.stats_rect);
     global_stats_surf = screen.Sub_Surface(layout.global_stats_rect);
@@ -41,8 +42,15 @@ Offscreen_Play_Screen::Offscreen_Play_Screen(Game_Data& game, Game_Random& demo,
 
 Offscreen_Play_Screen::~Offscreen_Play_Screen() = default;
 
-void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused, bool undraw_messages) {
-    ui->Draw_Game(game_screen_surf, *g.season_fx, paused);
+void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused) {
+    ui->Draw_Game(map_layer, *g.season_fx, paused);
+    const std::optional<std::vector<RectType>> changed = ui->Take_Changed_Areas();
+    if (changed) {
+        for (const RectType& area : *changed) game_screen_surf.Copy_Pixels(map_layer, area, area.topleft());
+    } else {
+        game_screen_surf.Copy_Pixels(map_layer, map_layer.Rect());
+    }
+    Show_Mail(game_screen_surf, map_layer, changed);
     ui->Draw_Stats(stats_surf, g.Default_Stats(frame.cur_time));
     ui->Draw_Controls(controls_surf);
     global_stats_surf.Fill(frame.stats_back);
@@ -54,8 +62,6 @@ void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused, bo
         // map view at the next frame.
         menu->Select(std::nullopt);
     }
-    Draw_Mail(game_screen_surf);
-    if (undraw_messages) Undraw_Mail(game_screen_surf);
 }
 
 }  // namespace tolvane

@@ -22,16 +22,17 @@ class Offscreen_Play_Screen {
     Offscreen_Play_Screen(const Offscreen_Play_Screen&) = delete;
     Offscreen_Play_Screen& operator=(const Offscreen_Play_Screen&) = delete;
 
-    // The drawing work of one frame, in the game loop's order: the map view, the stats
-    // panel, the control panel, the City panel, the tutorial's box, an open menu, and the
-    // messages, which are undrawn again when `undraw_messages` is set (as after presenting).
-    void Draw_Frame(const Frame_State& frame, bool paused, bool undraw_messages);
+    // The drawing work of one frame, in the game loop's order: the map view on its layer,
+    // copied to the screen where it changed, the messages over it, the stats panel, the
+    // control panel, the City panel, the tutorial's box and an open menu.
+    void Draw_Frame(const Frame_State& frame, bool paused);
 
     Game_Data& g;
     std::unique_ptr<User_Interface> ui;
     SurfaceType screen;
     Game_Layout layout;
     SurfaceType game_screen_surf, picture_surf, stats_surf, global_stats_surf, controls_surf;
+    SurfaceType map_layer;
     // Shown over the screen when set (the in-game menu).
     std::unique_ptr<Menu> menu;
 };

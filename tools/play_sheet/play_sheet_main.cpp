@@ -89,7 +89,7 @@ void Shot(Driver& driver, const std::string& name, Extra extra, const std::files
         };
         const std::shared_ptr<Node>* node = Busiest_Node(*driver.Game().net);
         // The panel must exist before it takes keys.
-        play.Draw_Frame(driver.Frame_Data(), false, true);
+        play.Draw_Frame(driver.Frame_Data(), false);
         if (node && extra == Extra::RUBBER_BAND) {
             play.ui->Key_Press(SDLK_p);
             play.ui->Game_Mouse_Down(centre((*node)->pos));
@@ -100,7 +100,7 @@ void Shot(Driver& driver, const std::string& name, Extra extra, const std::files
             play.ui->Key_Press(SDLK_ESCAPE);
             play.menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(false));
         }
-        for (int i = 0; i < 3; ++i) play.Draw_Frame(driver.Frame_Data(), extra == Extra::MENU, i < 2);
+        for (int i = 0; i < 3; ++i) play.Draw_Frame(driver.Frame_Data(), extra == Extra::MENU);
         if (extra == Extra::KEY_HELP) {
             const SurfaceType help =
                 Make_Key_Help("Keys and buttons", Game_Key_Rows(), play.layout.game_screen_rect.height);

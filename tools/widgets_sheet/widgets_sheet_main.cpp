@@ -157,7 +157,7 @@ void Widgets(int height, const std::filesystem::path& out) {
         {"Game Over!", {255, 255, 0}},
     };
     for (const auto& [text, colour] : posts) mail.New_Mail(text, colour);
-    mail.Draw_Mail(map_view);
+    mail.Show(map_view, map_view.Copy(), std::nullopt);
     // Light ground under the messages: the outline keeps them readable there too.
     SurfaceType light = sheet.Sub_Surface({map.left, height / 4, map.width, height / 4 - 10});
     light.Fill(Colour{170, 160, 140});
@@ -166,7 +166,7 @@ void Widgets(int height, const std::filesystem::path& out) {
     light_mail.New_Mail("Game saved.");
     light_mail.New_Mail("Storms destroyed 2 pipes north-west of the City.", {255, 0, 0});
     light_mail.New_Mail("Storms damaged a node east of the City.", {255, 255, 0});
-    light_mail.Draw_Mail(light);
+    light_mail.Show(light, light.Copy(), std::nullopt);
 
     Save(sheet, out / ("widgets-" + std::to_string(height) + ".png"));
 }

@@ -152,14 +152,15 @@ void Bzip2_Writer::Finish() {
 
 void Bzip2_Reader::Stream_Ender::operator()(bz_stream* s) const { BZ2_bzDecompressEnd(s); }
 
-Bzip2_Reader::Bzip2_Reader(const std::string& file_name) : source_name(file_name), in_buffer(BUFFER_SIZE) {
+Bzip2_Reader::Bzip2_Reader(const std::string& file_name)
+    : source_name(file_name), in_buffer(BUFFER_SIZE), out_buffer(BUFFER_SIZE) {
     errno = 0;
     file.reset(std::fopen(file_name.c_str(), "rb"));
     if (!file) throw Bzip2_Error(Error_Text("Cannot open recording file", file_name));
 }
 
 Bzip2_Reader::Bzip2_Reader(std::vector<std::uint8_t> compressed)
-    : source_name("(memory)"), memory(std::move(compressed)) {}
+    : source_name("(memory)"), memory(std::move(compressed)), out_buffer(BUFFER_SIZE) {}
 
 Bzip2_Reader::~Bzip2_Reader() = default;
 
@@ -202,39 +203,56 @@ void Bzip2_Reader::Start_Stream() {
     state.avail_in = avail_in;
 }
 
-void Bzip2_Reader::Fail(std::string why) {
-    stream.reset();
-    at_end = true;
-    failure = std::move(why);
-    throw Bzip2_Error(failure);
-}
+void Bzip2_Reader::Fail(std::string why) { throw Bzip2_Error(std::move(why)); }
 
 std::size_t Bzip2_Reader::Read(std::uint8_t* data, std::size_t size) {
-    if (!failure.empty()) throw Bzip2_Error(failure);
     std::size_t got = 0;
-    while (got < size && !at_end) {
-        if (state.avail_in == 0) Refill();
-        if (!stream) {
-            // Between streams: no input left is the clean end of the data.
-            if (state.avail_in == 0) {
-                at_end = true;
-                break;
+    while (got < size) {
+        if (out_next == out_filled) {
+            if (!failure.empty()) {
+                position += got;
+                throw Bzip2_Error(failure);
             }
-            Start_Stream();
-        }
-        state.next_out = reinterpret_cast<char*>(data + got);
-        state.avail_out = static_cast<unsigned>(size - got);
-        const int result = BZ2_bzDecompress(&state);
-        const std::size_t produced = (size - got) - state.avail_out;
-        got += produced;
-        if (result == BZ_STREAM_END) {
-            stream.reset();
-            ++streams_done;
+            if (at_end) break;
+            out_filled = Decompress(out_buffer.data(), out_buffer.size());
+            out_next = 0;
             continue;
         }
-        if (result != BZ_OK) {
-            position += got;
+        const std::size_t part = std::min(size - got, out_filled - out_next);
+        std::memcpy(data + got, out_buffer.data() + out_next, part);
+        out_next += part;
+        got += part;
+    }
+    position += got;
+    return got;
+}
+
+std::size_t Bzip2_Reader::Decompress(std::uint8_t* data, std::size_t size) {
+    std::size_t got = 0;
+    try {
+        while (got < size && !at_end) {
+            if (state.avail_in == 0) Refill();
+            if (!stream) {
+                // Between streams: no input left is the clean end of the data.
+                if (state.avail_in == 0) {
+                    at_end = true;
+                    break;
+                }
+                Start_Stream();
+            }
+            state.next_out = reinterpret_cast<char*>(data + got);
+            state.avail_out = static_cast<unsigned>(size - got);
+            const int result = BZ2_bzDecompress(&state);
+            const std::size_t produced = (size - got) - state.avail_out;
+            got += produced;
+            if (result == BZ_STREAM_END) {
+                stream.reset();
+                ++streams_done;
+                continue;
+            }
             switch (result) {
+                case BZ_OK:
+                    break;
                 case BZ_DATA_ERROR_MAGIC:
                     Fail(streams_done == 0
                              ? "not a bzip2 file (it does not start with the bzip2 signature \"BZh\")"
@@ -246,13 +264,14 @@ std::size_t Bzip2_Reader::Read(std::uint8_t* data, std::size_t size) {
                 default:
                     Fail("bzip2 error " + std::to_string(result));
             }
+            if (produced == 0 && state.avail_in == 0 && input_done)
+                Fail("the compressed data ends before the end of the bzip2 stream");
         }
-        if (produced == 0 && state.avail_in == 0 && input_done) {
-            position += got;
-            Fail("the compressed data ends before the end of the bzip2 stream");
-        }
+    } catch (const Bzip2_Error& e) {
+        stream.reset();
+        at_end = true;
+        failure = e.what();
     }
-    position += got;
     return got;
 }
 

@@ -59,7 +59,9 @@ class Bzip2_Writer {
 };
 
 // Reads the decompressed bytes of a bzip2 file or buffer, a few at a time. Memory stays
-// bounded whatever the input: a fixed input buffer, and output goes straight to the caller.
+// bounded whatever the input: fixed input and output buffers. The output buffer spares the
+// decompressor a call for every few bytes; a fault is still reported only when the reader
+// reaches the first byte it spoils, as if it were read byte by byte.
 // Concatenated streams are read one after the other, as bunzip2 does.
 class Bzip2_Reader {
   public:
@@ -85,6 +87,9 @@ class Bzip2_Reader {
     bool Refill();
     void Start_Stream();
     [[noreturn]] void Fail(std::string why);
+    // Decompresses up to size bytes into data. On a fault it stops, keeps the fault's text in
+    // `failure` and returns what came before it.
+    std::size_t Decompress(std::uint8_t* data, std::size_t size);
 
     std::string source_name;
     File_Handle file;
@@ -97,7 +102,12 @@ class Bzip2_Reader {
     bool at_end = false;                              // the last stream ended and no input is left
     std::uint64_t streams_done = 0;
     std::uint64_t position = 0;
-    std::string failure;  // once reading failed, every later read fails the same way
+    // Once the decompressor failed, every read that reaches past the bytes before the fault
+    // fails the same way.
+    std::string failure;
+    std::vector<std::uint8_t> out_buffer;
+    std::size_t out_next = 0;    // the first byte of out_buffer not yet delivered
+    std::size_t out_filled = 0;  // the bytes of out_buffer that hold output
 };
 
 }  // namespace tolvane

@@ -20,11 +20,11 @@ long long frame = 0;
 
 }  // namespace
 
-void Draw_Obj::Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy) const {
+RectType Draw_Obj::Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy) const {
     auto& cache = Cache();
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, Make_Cache_Item(key)).first;
-    it->second->Draw(output, gpos, sxsy);
+    return it->second->Draw(output, gpos, sxsy);
 }
 
 Real_Draw_Obj::Real_Draw_Obj(const SurfaceType& image, int grid_size) {
@@ -45,11 +45,13 @@ const SurfaceType* Real_Draw_Obj::Current_Frame() const {
     return f ? &f : nullptr;
 }
 
-void Real_Draw_Obj::Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy) const {
+RectType Real_Draw_Obj::Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy) const {
     const SurfaceType* f = Current_Frame();
-    if (!f || !output) return;
+    if (!f || !output) return {};
     const SurfacePosition centre = Grid_To_Scr(gpos);
-    output.Blit(*f, {centre.x + offset_x - sxsy.x, centre.y + offset_y - sxsy.y});
+    const RectType area{centre.x + offset_x - sxsy.x, centre.y + offset_y - sxsy.y, f->width(), f->height()};
+    output.Blit(*f, area.topleft());
+    return area;
 }
 
 std::unique_ptr<Abstract_Draw_Obj> Make_Cache_Item(const DrawObjKey& key) {

@@ -26,8 +26,11 @@ inline constexpr std::array<int, 9> PULSE_REDS = {0, 0, 50, 100, 150, 200, 250, 
 class Abstract_Draw_Obj {
   public:
     virtual ~Abstract_Draw_Obj() = default;
-    // Draws onto `output` centred on the square `gpos`, moved back by `sxsy`.
-    virtual void Draw(SurfaceType& /*output*/, GridPosition /*gpos*/, SurfacePosition /*sxsy*/) const {}
+    // Draws onto `output` centred on the square `gpos`, moved back by `sxsy`; returns the area
+    // drawn over, empty when nothing was drawn.
+    virtual RectType Draw(SurfaceType& /*output*/, GridPosition /*gpos*/, SurfacePosition /*sxsy*/) const {
+        return {};
+    }
 };
 
 // The light handle a map item keeps: loads nothing until its first draw fills the cache.
@@ -35,7 +38,7 @@ class Draw_Obj : public Abstract_Draw_Obj {
   public:
     Draw_Obj(Images img_name, int grid_size) : key{img_name, grid_size} {}
     explicit Draw_Obj(Sprite_Ref sprite) : key{sprite.image, sprite.width} {}
-    void Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy = {}) const override;
+    RectType Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy = {}) const override;
 
     DrawObjKey key;
 };
@@ -46,7 +49,7 @@ class Real_Draw_Obj : public Abstract_Draw_Obj {
     // Scales `image` (by nearest pixel) to grid_size squares wide, keeping its proportions.
     // A picture or a square size of nothing gives a sprite with no frames that draws nothing.
     Real_Draw_Obj(const SurfaceType& image, int grid_size);
-    void Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy = {}) const override;
+    RectType Draw(SurfaceType& output, GridPosition gpos, SurfacePosition sxsy = {}) const override;
     // The frame shown now, from the module-wide counter.
     const SurfaceType* Current_Frame() const;
 

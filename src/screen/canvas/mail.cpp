@@ -17,8 +17,7 @@ namespace {
 
 constexpr int MESSAGE_FONT_SIZE = 20;
 
-// A 1 x 1 black picture: what a message "covered" before it was first drawn.
-SurfaceType Blank_Undraw() { return SurfaceType::Create_Opaque(1, 1); }
+bool Visible(const RectType& r) { return r.width > 0 && r.height > 0; }
 
 }  // namespace
 
@@ -28,14 +27,16 @@ void Message::Render() {
     // Messages lie over the map's light and dark ground alike: the outline gives every
     // message colour its contrast.
     draw = Render_Outlined_Text(text, MESSAGE_FONT_SIZE, colour);
-    // Drawn every frame, and mostly transparent: run-length encoding skips the clear pixels.
+    // Drawn often, and mostly transparent: run-length encoding skips the clear pixels.
     SDL_SetSurfaceRLE(draw.sdl(), 1);
-    undraw = Blank_Undraw();
-    area = {0, 0, 1, 1};
-    drawn = false;
+}
+
+void Mail::Vacate(const Message& message) {
+    if (message.shown) vacated.push_back(message.area);
 }
 
 void Mail::Initialise() {
+    for (const Message& m : messages) Vacate(m);
     messages.clear();
     day = 0;
 }
@@ -62,42 +63,71 @@ void Mail::New_Mail(const std::string& text, Colour colour) {
 
 void Mail::Expire_Messages() {
     for (auto& m : messages) --m.expiry_countdown;
-    if (messages.size() > static_cast<std::size_t>(MSG_MAX)) {
-        messages.erase(messages.begin(), messages.end() - MSG_MAX);
-    }
-    std::size_t expired = 0;
-    while (expired < messages.size() && messages[expired].expiry_countdown <= 0) ++expired;
-    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(expired));
+    std::size_t gone = messages.size() > static_cast<std::size_t>(MSG_MAX) ? messages.size() - MSG_MAX : 0;
+    // The oldest come first; once past the limit, the rest expire from the front.
+    while (gone < messages.size() && messages[gone].expiry_countdown <= 0) ++gone;
+    for (std::size_t i = 0; i < gone; ++i) Vacate(messages[i]);
+    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(gone));
 }
 
-void Mail::Draw_Mail(SurfaceType& output) {
-    if (!output) return;
-    int y = output.height() - MSG_MARGIN;
-    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-        Message& m = *it;
-        y -= m.draw.height();
-        m.area = RectType{MSG_MARGIN, y, m.draw.width(), m.draw.height()}.Clip(output.Rect());
-        m.drawn = m.area.width > 0 && m.area.height > 0;
-        if (!m.drawn) continue;
-        // A plain copy, blitted back without blending or key, restores the pixels exactly.
-        // The copy's surface is kept from frame to frame while it fits.
-        if (m.undraw.width() != m.area.width || m.undraw.height() != m.area.height ||
-            m.undraw.sdl()->format->format != output.sdl()->format->format) {
-            m.undraw = SurfaceType::Create_Like(output, m.area.width, m.area.height);
+std::vector<RectType> Mail::Show(SurfaceType& view, const SurfaceType& layer,
+                                 const std::optional<std::vector<RectType>>& changed, std::optional<int> floor) {
+    std::vector<RectType> touched;
+    if (!view) return touched;
+    // Where each message goes now: stacked up from the floor, the newest lowest.
+    std::vector<RectType> places(messages.size());
+    int y = floor.value_or(view.height()) - MSG_MARGIN;
+    for (std::size_t i = messages.size(); i-- > 0;) {
+        y -= messages[i].draw.height();
+        places[i] = RectType{MSG_MARGIN, y, messages[i].draw.width(), messages[i].draw.height()}.Clip(view.Rect());
+    }
+    // A message that came, went or moved changes the stack: all of it is drawn afresh on the
+    // layer's pixels. Otherwise only the changed areas are.
+    bool moved = !vacated.empty();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const Message& m = messages[i];
+        if (m.shown != Visible(places[i]) || (m.shown && m.area != places[i])) moved = true;
+    }
+    const auto give_back = [&](const RectType& r) {
+        view.Copy_Pixels(layer, r, r.topleft());
+        touched.push_back(r);
+    };
+    if (moved) {
+        for (const RectType& r : vacated) give_back(r);
+        for (const Message& m : messages) {
+            if (m.shown) give_back(m.area);
         }
-        m.undraw.Copy_Pixels(output, m.area);
-        output.Blit(m.draw, m.area.topleft(), {0, 0, m.area.width, m.area.height});
     }
+    vacated.clear();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        Message& m = messages[i];
+        m.area = places[i];
+        m.shown = Visible(m.area);
+        if (!m.shown) continue;
+        if (moved || !changed) {
+            view.Blit(m.draw, m.area.topleft(), {0, 0, m.area.width, m.area.height});
+            if (moved) touched.push_back(m.area);
+            continue;
+        }
+        // Each part is first given the layer's pixels, so that a part that two changed areas
+        // share is not blended twice.
+        for (const RectType& area : *changed) {
+            const RectType part = area.Clip(m.area);
+            if (!Visible(part)) continue;
+            view.Copy_Pixels(layer, part, part.topleft());
+            view.Blit(m.draw, part.topleft(),
+                      {part.left - m.area.left, part.top - m.area.top, part.width, part.height});
+        }
+    }
+    return touched;
 }
 
-void Mail::Undraw_Mail(SurfaceType& output) {
-    if (!output) return;
-    for (auto& m : messages) {
-        // Only what this list drew since the last render has pixels to give back.
-        if (!m.drawn) continue;
-        output.Blit(m.undraw, m.area.topleft());
-        m.drawn = false;
+std::vector<RectType> Mail::Shown_Areas() const {
+    std::vector<RectType> areas;
+    for (const Message& m : messages) {
+        if (m.shown) areas.push_back(m.area);
     }
+    return areas;
 }
 
 std::string Mail::Get_Messages() const {
@@ -110,7 +140,11 @@ std::string Mail::Get_Messages() const {
 }
 
 void Mail::Render() {
-    for (auto& m : messages) m.Render();
+    for (auto& m : messages) {
+        Vacate(m);
+        m.shown = false;
+        m.Render();
+    }
 }
 
 Mail& The_Mail() {
@@ -121,8 +155,10 @@ Mail& The_Mail() {
 void Initialise_Mail() { The_Mail().Initialise(); }
 void Set_Mail_Day(double day) { The_Mail().Set_Day(day); }
 void Expire_Messages() { The_Mail().Expire_Messages(); }
-void Draw_Mail(SurfaceType& output) { The_Mail().Draw_Mail(output); }
-void Undraw_Mail(SurfaceType& output) { The_Mail().Undraw_Mail(output); }
+std::vector<RectType> Show_Mail(SurfaceType& view, const SurfaceType& layer,
+                                const std::optional<std::vector<RectType>>& changed, std::optional<int> floor) {
+    return The_Mail().Show(view, layer, changed, floor);
+}
 std::string Get_Messages() { return The_Mail().Get_Messages(); }
 void Render_Mail() { The_Mail().Render(); }
 

@@ -1,7 +1,8 @@
 // The message list shown over the bottom-left corner of the map view: posting with a day
-// stamp, ageing, drawing and undrawing, and re-rendering when the screen height changes.
+// stamp, ageing, showing over the map, and re-rendering when the screen height changes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,16 @@ inline constexpr Colour MAIL_DEFAULT_COLOUR{128, 128, 128};
 struct Message {
     Message(std::string text, Colour colour);
 
-    // Renders the text anew in the current font and forgets what the message covered.
+    // Renders the text anew in the current font.
     void Render();
 
     std::string text;
     Colour colour;
     int expiry_countdown = MSG_EXPIRY_TIME;
     SurfaceType draw;
-    // The pixels the message covered when last drawn, and where.
-    SurfaceType undraw;
-    RectType area{0, 0, 1, 1};
-    // Drawn since the last render and not yet undrawn: only then does `undraw` hold pixels
-    // to give back (a message posted between Draw_Mail and Undraw_Mail has none).
-    bool drawn = false;
+    // Where the message is shown on the view, while `shown`.
+    RectType area{0, 0, 0, 0};
+    bool shown = false;
 };
 
 class Mail {
@@ -42,14 +40,29 @@ class Mail {
     // Stamps the text with the day, keeps it and writes it to standard output.
     void New_Mail(const std::string& text, Colour colour = MAIL_DEFAULT_COLOUR);
     void Expire_Messages();
-    void Draw_Mail(SurfaceType& output);
-    void Undraw_Mail(SurfaceType& output);
+    // Shows the messages over the bottom-left corner of `view`, the newest lowest, stacked up
+    // from `floor` (the view's foot by default). `layer` holds what lies beneath them: it has
+    // the view's size and pixel format, and the view equals it wherever no message is shown.
+    // `changed` lists the areas of the view just copied afresh from the layer (none: all of
+    // it), where the messages are drawn again; elsewhere they stay as they are. Returns the
+    // other areas of the view that changed: where messages came, went or moved.
+    std::vector<RectType> Show(SurfaceType& view, const SurfaceType& layer,
+                               const std::optional<std::vector<RectType>>& changed,
+                               std::optional<int> floor = std::nullopt);
+    // Where messages are shown now.
+    std::vector<RectType> Shown_Areas() const;
     // The texts, oldest first, joined by newlines.
     std::string Get_Messages() const;
     void Render();
 
     std::vector<Message> messages;
     int day = 0;
+
+  private:
+    // Forgets a message: where it was shown is given back to the layer at the next Show.
+    void Vacate(const Message& message);
+
+    std::vector<RectType> vacated;
 };
 
 // The module-wide message list.
@@ -58,8 +71,9 @@ Mail& The_Mail();
 void Initialise_Mail();
 void Set_Mail_Day(double day);
 void Expire_Messages();
-void Draw_Mail(SurfaceType& output);
-void Undraw_Mail(SurfaceType& output);
+std::vector<RectType> Show_Mail(SurfaceType& view, const SurfaceType& layer,
+                                const std::optional<std::vector<RectType>>& changed,
+                                std::optional<int> floor = std::nullopt);
 std::string Get_Messages();
 void Render_Mail();
 

@@ -43,6 +43,8 @@ class Menu {
     virtual void Key_Press(int k);
     // The next Draw lays the menu out again.
     void Force_Full_Update();
+    // The next Draw draws the menu again as it is (something was drawn over it).
+    void Draw_Again() { update_required = true; }
     void Resize_Surface();
     // Blits the menu centred on `centre` (the centre of `output` by default) if anything
     // changed; returns whether it drew.

@@ -53,19 +53,22 @@ SurfaceType SurfaceType::Create_Like(const SurfaceType& model, int width, int he
     return s;
 }
 
-void SurfaceType::Copy_Pixels(const SurfaceType& source, const RectType& area) {
+void SurfaceType::Copy_Pixels(const SurfaceType& source, const RectType& area, SurfacePosition at) {
     if (!surface_ || !source.surface_ || surface_->format->format != source.surface_->format->format) return;
-    const RectType from = area.Clip(source.Rect());
-    const int width = std::min(from.width, this->width());
-    const int height = std::min(from.height, this->height());
-    if (width <= 0 || height <= 0) return;
+    // The area clipped to the source, then where it lands clipped to this surface.
+    RectType from = area.Clip(source.Rect());
+    if (from.width <= 0 || from.height <= 0) return;
+    const SurfacePosition lands{at.x + from.left - area.left, at.y + from.top - area.top};
+    const RectType to = RectType{lands.x, lands.y, from.width, from.height}.Clip(Rect());
+    if (to.width <= 0 || to.height <= 0) return;
+    from = {from.left + to.left - lands.x, from.top + to.top - lands.y, to.width, to.height};
     const int bytes = surface_->format->BytesPerPixel;
     const auto* in = static_cast<const Uint8*>(source.surface_->pixels) + from.top * source.surface_->pitch +
                      from.left * bytes;
-    auto* out = static_cast<Uint8*>(surface_->pixels);
-    for (int y = 0; y < height; ++y) {
+    auto* out = static_cast<Uint8*>(surface_->pixels) + to.top * surface_->pitch + to.left * bytes;
+    for (int y = 0; y < to.height; ++y) {
         std::memcpy(out + y * surface_->pitch, in + y * source.surface_->pitch,
-                    static_cast<std::size_t>(width) * bytes);
+                    static_cast<std::size_t>(to.width) * bytes);
     }
 }
 

@@ -31,10 +31,10 @@ class SurfaceType {
 
     // A surface of its own with the same size, pixels, format, blending and colour key.
     SurfaceType Copy() const;
-    // Copies the pixels of `area` of `source` (clipped to both surfaces) to this surface's
-    // top-left corner exactly as they are, without blending or key. The two must share a
-    // pixel format; a different one copies nothing.
-    void Copy_Pixels(const SurfaceType& source, const RectType& area);
+    // Copies the pixels of `area` of `source` to `at` on this surface exactly as they are,
+    // without blending or key, clipped to both surfaces. The two must share a pixel format;
+    // a different one copies nothing.
+    void Copy_Pixels(const SurfaceType& source, const RectType& area, SurfacePosition at = {0, 0});
     // Makes pixels of that colour transparent when blitted; none removes the key.
     void Set_Colour_Key(std::optional<Colour> key);
 

@@ -249,6 +249,7 @@ void Game::Recreate_UI() {
     scaled_header_picture = Scale_Image(header_picture);
     layout = Compute_Layout(width, height, scaled_header_picture.width(), scaled_header_picture.height());
     game_screen_surf = screen.Sub_Surface(layout.game_screen_rect);
+    map_layer = SurfaceType::Create_Like(screen, layout.game_screen_rect.width, layout.game_screen_rect.height);
     picture_surf = screen.Sub_Surface(layout.picture_rect);
     stats_surf = screen.Sub_Surface(layout.stats_rect);
     global_stats_surf = screen.Sub_Surface(layout.global_stats_rect);
@@ -376,43 +377,72 @@ void Game::Frame_Steps() {
 
     const Alarm_State alarms_before = Alarms_Of(*g);
     g->Advance_Clock(frame, paused, *demo);
-    ui->Draw_Game(game_screen_surf, *g->season_fx, paused);
-    // Only what was drawn anew is presented: the map view always, the panels when they
-    // changed. A menu or the tutorial's box may lie anywhere: then the whole window.
-    std::vector<RectType> changed{layout.game_screen_rect};
+    // The map view is drawn on a layer of its own and copied to the window where it changed;
+    // what lies over it (the messages, the viewer's strip, menus) is drawn on the window.
+    ui->Draw_Game(map_layer, *g->season_fx, paused);
+    if (!menu_open && pauses.Any() && !key_help) {
+        // The map view restores the notice's area from its background next frame.
+        ui->Update_Area(Draw_Pause_Notice(map_layer, Pause_Reason_Line(pauses)));
+    }
+    const RectType& map = layout.game_screen_rect;
+    const auto on_window = [&map](const RectType& area) {
+        const RectType clipped = area.Clip({0, 0, map.width, map.height});
+        return RectType{clipped.left + map.left, clipped.top + map.top, clipped.width, clipped.height};
+    };
+    // Only what changed is presented: on the map and over it, and the panels that changed.
+    // A menu or the tutorial's box may lie anywhere: then the whole window.
+    std::vector<RectType> changed;
+    const std::optional<std::vector<RectType>> map_areas = ui->Take_Changed_Areas();
+    if (map_areas) {
+        for (const RectType& area : *map_areas) {
+            game_screen_surf.Copy_Pixels(map_layer, area, area.topleft());
+            changed.push_back(on_window(area));
+        }
+    } else {
+        game_screen_surf.Copy_Pixels(map_layer, map_layer.Rect());
+        changed.push_back(map);
+    }
+    // While the viewer's strip is up, the messages stand on it rather than under it.
+    const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
+    std::optional<int> mail_floor;
+    if (strip) {
+        const int side = game_screen_surf.height();
+        mail_floor = std::max(side - Strip_Area(side, static_cast<int>(strip->status.size())).height, 0);
+    }
+    for (const RectType& area : Show_Mail(game_screen_surf, map_layer, map_areas, mail_floor))
+        changed.push_back(on_window(area));
+
     if (ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time))) changed.push_back(layout.stats_rect);
     if (ui->Draw_Controls(controls_surf)) changed.push_back(layout.controls_rect);
     g->Check_Pressure(frame, paused);
     if (Draw_City_Panel()) changed.push_back(layout.global_stats_rect);
     tutor::Draw(screen);
     if (menu_open) {
+        // The map under it may have been copied over it.
+        current_menu->Draw_Again();
         current_menu->Draw(screen, std::nullopt);
         frame.alarm.Set(0.0);
-    } else if (pauses.Any() && !key_help) {
-        // The map view restores the notice's area from its background next frame.
-        ui->Update_Area(Draw_Pause_Notice(game_screen_surf, Pause_Reason_Line(pauses)));
     }
-    // While the viewer's strip is up, the messages stand on it rather than under it.
-    const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
-    SurfaceType mail_surf = game_screen_surf;
-    if (strip) {
-        const int side = game_screen_surf.height();
-        const int strip_height = Strip_Area(side, static_cast<int>(strip->status.size())).height;
-        mail_surf =
-            game_screen_surf.Sub_Surface({0, 0, game_screen_surf.width(), std::max(side - strip_height, 0)});
-    }
-    Draw_Mail(mail_surf);
     if (strip) watching->strip.Draw(game_screen_surf, *strip);
-    if (key_help) {
-        const RectType& map = layout.game_screen_rect;
-        screen.Blit(key_help, {map.left + (map.width - key_help.width()) / 2,
-                               map.top + (map.height - key_help.height()) / 2});
+    // What lies over the map view this frame and is taken away after it is presented.
+    std::vector<RectType> over;
+    if (strip) {
+        if (const auto area = watching->strip.Shown_Area()) over.push_back(on_window(*area));
     }
+    if (key_help) {
+        const RectType at{map.left + (map.width - key_help.width()) / 2,
+                          map.top + (map.height - key_help.height()) / 2, key_help.width(), key_help.height()};
+        screen.Blit(key_help, at.topleft());
+        over.push_back(at);
+    }
+    // Last frame's overlays were taken away after it was presented; this frame's will be.
+    changed.insert(changed.end(), overlays.begin(), overlays.end());
+    changed.insert(changed.end(), over.begin(), over.end());
+    overlays = std::move(over);
     Present(changed, present_all || menu_open || tutor::Active());
     // A menu closed in this frame's input leaves its last picture: the next frame presents all.
     present_all = menu_open;
     if (strip) watching->strip.Undraw(game_screen_surf);
-    Undraw_Mail(mail_surf);
 
     g->Season_Frame(paused);
     g->Run_Timers(frame);
@@ -460,18 +490,19 @@ void Game::Frame_Steps() {
 void Game::Present(const std::vector<RectType>& changed, bool all) {
     unpresented_all = unpresented_all || all;
     for (const RectType& area : changed) {
-        if (std::find(unpresented.begin(), unpresented.end(), area) == unpresented.end())
-            unpresented.push_back(area);
+        if (area.width > 0 && area.height > 0) Merge_Update_Area(unpresented, area);
     }
     // Fast frames (a playback, fast forward) come faster than a screen shows them: they are
     // drawn, but presented at most PRESENTS_PER_SECOND times a second, with what changed since.
     const auto now = std::chrono::steady_clock::now();
     const bool fast = Is_Playback(playback_mode) || Fast_Forward();
-    if (fast && !paused && now - last_present < std::chrono::microseconds(1'000'000 / PRESENTS_PER_SECOND))
+    if (fast && !paused && presents_per_second > 0 &&
+        now - last_present < std::chrono::microseconds(1'000'000 / presents_per_second))
         return;
+    if (on_present && (unpresented_all || !unpresented.empty())) on_present(screen, unpresented, unpresented_all);
     if (unpresented_all) {
         event.Update_Window();
-    } else {
+    } else if (!unpresented.empty()) {
         event.Update_Window(unpresented);
     }
     unpresented.clear();

@@ -2,8 +2,9 @@
 // with its input, menus, saving and restoring, until the player leaves the game.
 #pragma once
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,12 @@ class Game : public Special_Action_Target {
     // Whether the game runs fast now: the panel's button held, Tab held or F toggled on.
     bool Fast_Forward() const;
 
+    // Called just before each present with the window's surface and what is presented (the
+    // areas, or all of it): lets a test check that nothing drawn goes unshown.
+    std::function<void(const SurfaceType& window, const std::vector<RectType>& areas, bool all)> on_present;
+    // How often fast frames are presented at most; 0 presents every frame.
+    int presents_per_second = PRESENTS_PER_SECOND;
+
   private:
     void Frame();
     void Frame_Steps();
@@ -146,6 +153,8 @@ class Game : public Special_Action_Target {
     Game_Layout layout;
     SurfaceType scaled_header_picture;
     SurfaceType game_screen_surf, picture_surf, stats_surf, global_stats_surf, controls_surf;
+    // The map view's own pixels, without what lies over it on the window.
+    SurfaceType map_layer;
 
     std::unique_ptr<Menu> current_menu;
     // What the current menu is, so that its command is handled the right way.
@@ -162,6 +171,9 @@ class Game : public Special_Action_Target {
     std::size_t city_panel_hash = 0;
     // What was drawn but not yet presented, and when the window was last presented.
     std::vector<RectType> unpresented;
+    // What lay over the map in the last frame and was taken away after it was presented (the
+    // messages, the viewer's strip, the key help): the next frame presents it again.
+    std::vector<RectType> overlays;
     bool unpresented_all = false;
     std::chrono::steady_clock::time_point last_present;
     // Whether the autosave is this game's (continued from it, or written by it), so that

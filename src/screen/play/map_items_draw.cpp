@@ -31,24 +31,23 @@ void Fill_Dot(SurfaceType& output, FloatSurfacePosition at, int s, Colour colour
     output.Fill(colour, RectType{Trunc(at.x) - s / 2, Trunc(at.y) - s / 2, s, s});
 }
 
-void Draw_Node(const Node& node, SurfaceType& output) {
-    Draw_Obj(node.draw_obj).Draw(output, node.pos, {0, 0});
+RectType Draw_Node(const Node& node, SurfaceType& output) {
+    return Draw_Obj(node.draw_obj).Draw(output, node.pos, {0, 0});
 }
 
 }  // namespace
 
-void Draw(Pipe& pipe, SurfaceType& output) {
-    if (!pipe.n1 || !pipe.n2 || !output) return;
+RectType Draw(Pipe& pipe, SurfaceType& output) {
+    if (!pipe.n1 || !pipe.n2 || !output) return {};
     const SurfacePosition p1 = Grid_To_Scr(pipe.n1->pos);
     const SurfacePosition p2 = Grid_To_Scr(pipe.n2->pos);
     const int w = Get_Scaled_Size(3);
     if (pipe.Needs_Work()) {
-        Draw_Line(output, BROKEN_PIPE_COLOUR, p1, p2, w);
         pipe.dot_drawing_offset = 0;
-        return;
+        return Draw_Line(output, BROKEN_PIPE_COLOUR, p1, p2, w);
     }
-    Draw_Line(output, PIPE_COLOUR, p1, p2, w);
-    if (pipe.current_n1_to_n2 == 0.0) return;
+    const RectType line = Draw_Line(output, PIPE_COLOUR, p1, p2, w);
+    if (pipe.current_n1_to_n2 == 0.0) return line;
     const int s = std::max(1, w / 3);
     for (const FloatSurfacePosition& at : pipe.dot_positions) Fill_Dot(output, at, s, PIPE_COLOUR);
     const int dots = static_cast<int>(std::clamp(pipe.length * 0.3 + 1.0, 0.0, 1e4));
@@ -63,17 +62,19 @@ void Draw(Pipe& pipe, SurfaceType& output) {
         pipe.dot_positions.push_back(Partial_Vector(a, b, {double(k), double(positions)}));
     }
     for (const FloatSurfacePosition& at : pipe.dot_positions) Fill_Dot(output, at, s, DOT_COLOUR);
+    // The dots, old and new, are centred on the line's middle: its area, with a margin of a
+    // dot's size, holds them.
+    return line.Inflate(2 * s, 2 * s);
 }
 
-void Draw(Item& item, SurfaceType& output) {
-    if (item.Is_Pipe()) {
-        Draw(static_cast<Pipe&>(item), output);
-    } else if (item.Is_Node()) {
-        Draw_Node(static_cast<const Node&>(item), output);
-    } else if (item.Kind() == Item_Kind::WELL) {
+RectType Draw(Item& item, SurfaceType& output) {
+    if (item.Is_Pipe()) return Draw(static_cast<Pipe&>(item), output);
+    if (item.Is_Node()) return Draw_Node(static_cast<const Node&>(item), output);
+    if (item.Kind() == Item_Kind::WELL) {
         // Drawn before the nodes, so that a steam maker built on the well covers it.
-        Draw_Obj(Images::well, 1).Draw(output, item.pos, {0, 0});
+        return Draw_Obj(Images::well, 1).Draw(output, item.pos, {0, 0});
     }
+    return {};
 }
 
 std::optional<RectType> Draw_Selected(const Item& item, SurfaceType& output, Colour highlight) {

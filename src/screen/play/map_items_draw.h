@@ -11,10 +11,11 @@
 
 namespace tolvane {
 
-// Draws the item in its place: a node's current sprite, a pipe's line and dots (which moves
-// the pipe's dot positions, drawing state only). A well draws nothing itself.
-void Draw(Item& item, SurfaceType& output);
-void Draw(Pipe& pipe, SurfaceType& output);
+// Draws the item in its place: a node's or a well's current sprite, a pipe's line and dots
+// (which moves the pipe's dot positions, drawing state only). Returns the area that the
+// drawing may have changed, empty when nothing was drawn.
+RectType Draw(Item& item, SurfaceType& output);
+RectType Draw(Pipe& pipe, SurfaceType& output);
 
 // Highlights a selected item: a ring round a node, a box round the City, a thick line over a
 // pipe. Returns the area to refresh; none for a well, and for no item.

@@ -111,7 +111,21 @@ void User_Interface::Set_Network(Network& network) {
 }
 
 void User_Interface::Update_Area(const std::optional<RectType>& area) {
-    if (area) Merge_Update_Area(update_area_list, *area);
+    if (!area) return;
+    Merge_Update_Area(update_area_list, *area);
+    Note_Changed(*area);
+}
+
+void User_Interface::Note_Changed(const RectType& area) {
+    if (!changed_all && area.width > 0 && area.height > 0) Merge_Update_Area(changed_areas, area);
+}
+
+std::optional<std::vector<RectType>> User_Interface::Take_Changed_Areas() {
+    std::optional<std::vector<RectType>> taken;
+    if (!changed_all) taken = std::move(changed_areas);
+    changed_areas.clear();
+    changed_all = false;
+    return taken;
 }
 
 void User_Interface::Update_Reset() {
@@ -141,8 +155,14 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
 
     if (full_update) {
         output.Blit(background, {0, 0});
+        // Everything changed; a shaken view (always redrawn whole) also uncovers its edges.
+        changed_all = true;
+        changed_areas.clear();
     } else {
-        for (const RectType& r : update_area_list) output.Blit(background, r.topleft(), r);
+        for (const RectType& r : update_area_list) {
+            output.Blit(background, r.topleft(), r);
+            Note_Changed(r);
+        }
     }
     Update_Reset();
 
@@ -151,15 +171,17 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
         // The well's sprite has a soft shadow: restore its square every frame so that the
         // shadow does not darken by being drawn over itself.
         Update_Area(Grid_To_Scr_Rect(well->pos));
-        Draw(*well, output);
+        Note_Changed(Draw(*well, output));
         Add_Steam_Effect(output, well->pos);
     }
     if (const auto& selected = actions.selection) {
         Update_Area(Draw_Selected(*selected, output, Colour{b, b, 0}));
     }
-    for (const auto& pipe : net->pipe_list) Draw(*pipe, output);
+    // Pipes and nodes are drawn over themselves each frame, for their moving dots and pulsing
+    // lamps: they change without being restored.
+    for (const auto& pipe : net->pipe_list) Note_Changed(Draw(*pipe, output));
     for (const auto& node : net->node_list) {
-        Draw(*node, output);
+        Note_Changed(Draw(*node, output));
         if (node->emits_steam) Add_Steam_Effect(output, node->pos);
     }
     Draw_Season(season_fx, output, update);

@@ -33,8 +33,12 @@ class User_Interface : public Action_Player {
 
     // Map view.
     void Draw_Game(SurfaceType& output, const Quiet_Season& season_fx, bool paused);
+    // An area drawn over the map view: it is restored from the background next frame.
     void Update_Area(const std::optional<RectType>& area);
     void Update_Game() { full_update = true; }
+    // The areas of the map view whose pixels may have changed since the last call: those
+    // restored, drawn or reported with Update_Area. None means the whole view.
+    std::optional<std::vector<RectType>> Take_Changed_Areas();
     void Add_Steam_Effect(SurfaceType& output, GridPosition pos);
     void Game_Mouse_Move(SurfacePosition spos);
     void Game_Mouse_Down(SurfacePosition spos);
@@ -80,6 +84,9 @@ class User_Interface : public Action_Player {
 
   private:
     bool pause_pressed = false;
+    std::vector<RectType> changed_areas;
+    bool changed_all = true;
+    void Note_Changed(const RectType& area);
     void Update_Reset();
     void Clear_Control_Selection();
     void Make_Control_Menu(int width);

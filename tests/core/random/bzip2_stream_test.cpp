@@ -125,6 +125,24 @@ TEST_F(Bzip2StreamTest, DamagedInputFailsWithAReasonEveryTime) {
     }
 }
 
+TEST_F(Bzip2StreamTest, EveryByteBeforeAFaultIsDeliveredBeforeTheFaultIsReported) {
+    // A recording is played up to its damage: the reader must not report a fault early
+    // because it decompresses ahead of what was asked.
+    const Bytes data = Noise(200000, 9);
+    Write_Compressed(Path("good.bz2"), data);
+    Bytes trailing = Read_File(Path("good.bz2"));
+    trailing.insert(trailing.end(), {'n', 'o', 't', ' ', 'b', 'z'});
+    Write_File(Path("bad.bz2"), trailing);
+    Bzip2_Reader reader(Path("bad.bz2"));
+    std::size_t matching = 0;
+    std::uint8_t byte = 0;
+    while (matching < data.size() && reader.Read(&byte, 1) == 1 && byte == data[matching]) ++matching;
+    EXPECT_EQ(matching, data.size());
+    EXPECT_EQ(reader.Position(), data.size());
+    EXPECT_THROW(reader.Read(&byte, 1), Bzip2_Error);
+    EXPECT_EQ(reader.Position(), data.size()) << "nothing was delivered by the failed read";
+}
+
 TEST_F(Bzip2StreamTest, OpeningFailuresNameTheFile) {
     try {
         Bzip2_Reader reader(Path("missing.bz2"));

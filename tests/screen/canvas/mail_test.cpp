@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,23 +101,38 @@ TEST_F(Mail_Test, AMessageLivesTwoHundredTicksAndNewerOnesKeepTheirOwnCountdown)
     EXPECT_TRUE(mail.messages.empty());
 }
 
-TEST_F(Mail_Test, StacksTheNewestLowestFromTheBottomLeftCorner) {
+TEST_F(Mail_Test, StacksTheNewestLowestFromTheFloorAtTheLeft) {
     Mail mail;
     Post(mail, "first");
     Post(mail, "second, longer");
     SurfaceType s = SurfaceType::Create_Opaque(400, 300);
-    mail.Draw_Mail(s);
-    const Message& older = mail.messages[0];
-    const Message& newer = mail.messages[1];
-    EXPECT_EQ(newer.area,
-              (RectType{5, 300 - 5 - newer.draw.height(), newer.draw.width(), newer.draw.height()}));
-    EXPECT_EQ(older.area.left, 5);
-    EXPECT_EQ(older.area.bottom(), newer.area.top);
-    // A line of text with its dark outline above and below.
-    EXPECT_EQ(newer.area.height, TTF_FontHeight(Get_Font(20)) + 2 * Outline_Width(20));
+    for (const std::optional<int> floor : {std::optional<int>{}, std::optional<int>{200}}) {
+        SCOPED_TRACE(floor ? "on a floor" : "at the foot");
+        mail.Show(s, s.Copy(), std::nullopt, floor);
+        const Message& older = mail.messages[0];
+        const Message& newer = mail.messages[1];
+        EXPECT_EQ(newer.area, (RectType{5, floor.value_or(300) - 5 - newer.draw.height(), newer.draw.width(),
+                                        newer.draw.height()}));
+        EXPECT_EQ(older.area.left, 5);
+        EXPECT_EQ(older.area.bottom(), newer.area.top);
+        // A line of text with its dark outline above and below.
+        EXPECT_EQ(newer.area.height, TTF_FontHeight(Get_Font(20)) + 2 * Outline_Width(20));
+        EXPECT_EQ(mail.Shown_Areas(), (std::vector<RectType>{older.area, newer.area}));
+    }
 }
 
-TEST_F(Mail_Test, DrawThenUndrawLeavesTheSurfaceByteIdentical) {
+// The view as a first showing of these messages over `layer` draws it: what every later
+// showing must leave, however the view got there.
+std::vector<unsigned char> Fresh_View(const Mail& mail, const SurfaceType& layer, std::optional<int> floor = {}) {
+    Mail fresh;
+    fresh.messages = mail.messages;
+    for (Message& m : fresh.messages) m.shown = false;
+    SurfaceType view = layer.Copy();
+    fresh.Show(view, layer, std::nullopt, floor);
+    return testing_media::Pixel_Bytes(view);
+}
+
+TEST_F(Mail_Test, TheViewIsAlwaysTheLayerWithTheMessagesOverIt) {
     struct Case {
         const char* name;
         int w, h;
@@ -128,35 +145,74 @@ TEST_F(Mail_Test, DrawThenUndrawLeavesTheSurfaceByteIdentical) {
         SCOPED_TRACE(c.name);
         Mail mail;
         for (int i = 0; i < c.messages; ++i) Post(mail, "Message number " + std::to_string(i), {255, 255, 0});
-        SurfaceType s = Patterned(c.w, c.h, c.alpha);
-        const auto before = Bytes(s);
-        mail.Draw_Mail(s);
-        EXPECT_NE(Bytes(s), before);
-        mail.Undraw_Mail(s);
-        EXPECT_EQ(Bytes(s), before);
-        // Undrawing twice, or after a new message arrived, changes nothing more.
-        Post(mail, "late");
-        mail.Undraw_Mail(s);
-        EXPECT_EQ(Bytes(s), before);
-        // The next frame, over pixels that changed meanwhile, gives back the new ones.
-        s.Fill(Colour{10, 200, 30}, {0, c.h / 2, c.w, c.h - c.h / 2});
-        const auto changed = Bytes(s);
-        mail.Draw_Mail(s);
-        mail.Undraw_Mail(s);
-        EXPECT_EQ(Bytes(s), changed);
+        mail.Expire_Messages();
+        SurfaceType layer = Patterned(c.w, c.h, c.alpha);
+        SurfaceType view = layer.Copy();
+        mail.Show(view, layer, std::nullopt);
+        ASSERT_NE(Bytes(view), Bytes(layer));
+        EXPECT_EQ(Bytes(view), Fresh_View(mail, layer));
+
+        // Nothing changed: a second showing leaves the view as it is.
+        EXPECT_TRUE(mail.Show(view, layer, std::vector<RectType>{}).empty());
+        EXPECT_EQ(Bytes(view), Fresh_View(mail, layer));
+
+        // The layer changed under the messages in two areas that overlap each other, copied to
+        // the view as the game copies them: the shared part is not blended twice.
+        const std::vector<RectType> changed{{0, c.h / 2, c.w, c.h / 4}, {c.w / 4, c.h / 3, c.w / 2, c.h / 2}};
+        for (const RectType& area : changed) {
+            layer.Fill(Colour{10, 200, 30}, area);
+            view.Copy_Pixels(layer, area, area.topleft());
+        }
+        EXPECT_TRUE(mail.Show(view, layer, changed).empty());
+        EXPECT_EQ(Bytes(view), Fresh_View(mail, layer));
+
+        // A new message moves the stack up: the areas it left and took are reported.
+        const std::vector<RectType> before = mail.Shown_Areas();
+        Post(mail, "late", {255, 0, 0});
+        const std::vector<RectType> touched = mail.Show(view, layer, std::vector<RectType>{});
+        EXPECT_EQ(Bytes(view), Fresh_View(mail, layer));
+        for (const RectType& area : before) EXPECT_NE(std::find(touched.begin(), touched.end(), area), touched.end());
+        for (const RectType& area : mail.Shown_Areas())
+            EXPECT_NE(std::find(touched.begin(), touched.end(), area), touched.end());
+
+        // Raised onto a floor, and back down.
+        mail.Show(view, layer, std::vector<RectType>{}, c.h / 2);
+        EXPECT_EQ(Bytes(view), Fresh_View(mail, layer, c.h / 2));
+        mail.Show(view, layer, std::vector<RectType>{});
+        EXPECT_EQ(Bytes(view), Fresh_View(mail, layer));
+
+        // Once every message has expired, the view is the layer again.
+        for (int i = 0; i < MSG_EXPIRY_TIME; ++i) mail.Expire_Messages();
+        ASSERT_TRUE(mail.messages.empty());
+        const std::vector<RectType> gone = mail.Show(view, layer, std::vector<RectType>{});
+        EXPECT_FALSE(gone.empty());
+        EXPECT_EQ(Bytes(view), Bytes(layer));
     }
+}
+
+TEST_F(Mail_Test, InitialisingGivesTheLayerBackWhereMessagesWere) {
+    Mail mail;
+    Post(mail, "one");
+    Post(mail, "two");
+    SurfaceType layer = Patterned(300, 200, false);
+    SurfaceType view = layer.Copy();
+    mail.Show(view, layer, std::nullopt);
+    const std::vector<RectType> shown = mail.Shown_Areas();
+    mail.Initialise();
+    EXPECT_EQ(mail.Show(view, layer, std::vector<RectType>{}), shown);
+    EXPECT_EQ(Bytes(view), Bytes(layer));
 }
 
 TEST_F(Mail_Test, AnEmptyListDrawsNothing) {
     Mail mail;
-    SurfaceType s = Patterned(100, 80, false);
-    const auto before = Bytes(s);
-    mail.Draw_Mail(s);
-    mail.Undraw_Mail(s);
-    EXPECT_EQ(Bytes(s), before);
+    SurfaceType layer = Patterned(100, 80, false);
+    SurfaceType view = layer.Copy();
+    EXPECT_TRUE(mail.Show(view, layer, std::nullopt).empty());
+    EXPECT_EQ(Bytes(view), Bytes(layer));
     EXPECT_EQ(mail.Get_Messages(), "");
     SurfaceType none;
-    mail.Draw_Mail(none);  // no surface: nothing happens
+    Post(mail, "no surface");
+    EXPECT_TRUE(mail.Show(none, layer, std::nullopt).empty());  // no surface: nothing happens
 }
 
 TEST_F(Mail_Test, TheCoreSinkPostsAndANewScreenHeightRendersAgain) {
@@ -173,11 +229,11 @@ TEST_F(Mail_Test, TheCoreSinkPostsAndANewScreenHeightRendersAgain) {
 
     const int small = The_Mail().messages[0].draw.height();
     SurfaceType s = SurfaceType::Create_Opaque(400, 300);
-    Draw_Mail(s);
+    Show_Mail(s, s.Copy(), std::nullopt);
+    ASSERT_TRUE(The_Mail().messages[0].shown);
     Set_Screen_Height(1080);
     EXPECT_GT(The_Mail().messages[0].draw.height(), small);
-    EXPECT_EQ(The_Mail().messages[0].area, (RectType{0, 0, 1, 1}));
-    EXPECT_FALSE(The_Mail().messages[0].drawn);
+    EXPECT_FALSE(The_Mail().messages[0].shown);
 
     Uninstall_Mail();
     New_Mail("not posted");

@@ -1,9 +1,13 @@
 // The game screen in a real window (needs an X display): a restore lays the map's backdrop
-// out for the restored game.
+// out for the restored game, and every pixel that a played game changes is presented.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "base/config.h"
@@ -11,6 +15,7 @@
 #include "canvas/events.h"
 #include "canvas/font.h"
 #include "canvas/frame_clock.h"
+#include "canvas/mail.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "game/game_data.h"
@@ -50,6 +55,76 @@ TEST_F(Game_Window_Test, ARestoreLaysTheBackdropOutForTheRestoredGame) {
     game.Restore(MenuCommand::SAVE2);
     ASSERT_EQ(game.Data().backdrop_rotation, restored);
     EXPECT_EQ(bytes(game.Backdrop()), bytes(Map_Backdrop(back, restored, side)));
+}
+
+// Watches what a game presents: each present must take every pixel of the window that
+// changed since the last one, or the player sees a stale picture there.
+class Present_Check {
+  public:
+    void operator()(const SurfaceType& window, const std::vector<RectType>& areas, bool all) {
+        ++presents;
+        if (!shown || shown.width() != window.width() || shown.height() != window.height()) {
+            shown = SurfaceType::Create_Like(window, window.width(), window.height());
+            all = true;
+        }
+        if (!all) Compare(window, areas);
+        partial += !all;
+        shown.Copy_Pixels(window, window.Rect());
+    }
+
+    int presents = 0, partial = 0;
+    long unshown = 0;
+    std::string first_unshown;
+
+  private:
+    void Compare(const SurfaceType& window, const std::vector<RectType>& areas) {
+        const SDL_Surface* now = window.sdl();
+        const SDL_Surface* before = shown.sdl();
+        const int bytes = now->format->BytesPerPixel;
+        for (int y = 0; y < now->h; ++y) {
+            const auto* a = static_cast<const Uint8*>(now->pixels) + y * now->pitch;
+            const auto* b = static_cast<const Uint8*>(before->pixels) + y * before->pitch;
+            if (std::memcmp(a, b, static_cast<std::size_t>(now->w) * bytes) == 0) continue;
+            for (int x = 0; x < now->w; ++x) {
+                if (std::memcmp(a + x * bytes, b + x * bytes, bytes) == 0) continue;
+                const bool presented = std::any_of(areas.begin(), areas.end(),
+                                                   [&](const RectType& r) { return r.Contains({x, y}); });
+                if (presented) continue;
+                if (unshown++ == 0) {
+                    first_unshown = "(" + std::to_string(x) + ", " + std::to_string(y) + ") at present " +
+                                    std::to_string(presents);
+                }
+            }
+        }
+    }
+
+    SurfaceType shown;
+};
+
+// Played back in the window through the seasons (the quake shakes the map, the aliens and
+// storms move over it, messages come and go, the layout is made anew now and then), every
+// changed pixel is presented, while most presents take only part of the window.
+TEST_F(Game_Window_Test, EveryPixelThatChangesIsPresented) {
+    Initialise_Mail();
+    Install_Mail();
+    for (const char* name : {"seasons_beginner.rec", "window_beginner.rec"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path recording =
+            std::filesystem::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings" / name;
+        Present_Check check;
+        {
+            Game game(events, clock, std::nullopt, std::nullopt, PlayMode::PLAYBACK, recording.string(), "");
+            game.presents_per_second = 0;  // every frame
+            game.on_present = [&check](const SurfaceType& window, const std::vector<RectType>& areas, bool all) {
+                check(window, areas, all);
+            };
+            EXPECT_THROW(game.Main_Loop(), PlaybackEOF);
+        }
+        EXPECT_EQ(check.unshown, 0) << "first at " << check.first_unshown;
+        EXPECT_GT(check.partial, check.presents / 2) << check.presents << " presents";
+    }
+    Uninstall_Mail();
+    Initialise_Mail();
 }
 
 }  // namespace

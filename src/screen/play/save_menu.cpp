@@ -16,7 +16,7 @@ const std::vector<int> SAVE_MENU_KEYS = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5,
 std::vector<MenuItem> Save_Menu_Items(bool saving) {
     std::vector<MenuItem> items;
     for (std::size_t i = 0; i < SLOTS.size(); ++i) {
-        char position[8];
+        char position[16];
         std::snprintf(position, sizeof position, "%2d. ", static_cast<int>(i) + 1);
         std::optional<std::string> label = Get_Info(SLOTS[i]);
         if (label) label->erase(label->find_last_not_of(' ') + 1);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -81,15 +82,18 @@ class Present_Check {
         const SDL_Surface* now = window.sdl();
         const SDL_Surface* before = shown.sdl();
         const int bytes = now->format->BytesPerPixel;
+        std::vector<char> covered(static_cast<std::size_t>(now->w));
         for (int y = 0; y < now->h; ++y) {
             const auto* a = static_cast<const Uint8*>(now->pixels) + y * now->pitch;
             const auto* b = static_cast<const Uint8*>(before->pixels) + y * before->pitch;
             if (std::memcmp(a, b, static_cast<std::size_t>(now->w) * bytes) == 0) continue;
+            std::fill(covered.begin(), covered.end(), 0);
+            for (const RectType& r : areas) {
+                if (y < r.top || y >= r.bottom()) continue;
+                for (int x = std::max(r.left, 0); x < std::min(r.right(), now->w); ++x) covered[x] = 1;
+            }
             for (int x = 0; x < now->w; ++x) {
-                if (std::memcmp(a + x * bytes, b + x * bytes, bytes) == 0) continue;
-                const bool presented = std::any_of(areas.begin(), areas.end(),
-                                                   [&](const RectType& r) { return r.Contains({x, y}); });
-                if (presented) continue;
+                if (covered[x] || std::memcmp(a + x * bytes, b + x * bytes, bytes) == 0) continue;
                 if (unshown++ == 0) {
                     first_unshown = "(" + std::to_string(x) + ", " + std::to_string(y) + ") at present " +
                                     std::to_string(presents);

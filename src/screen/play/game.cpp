@@ -390,7 +390,7 @@ void Game::Frame_Steps() {
         return RectType{clipped.left + map.left, clipped.top + map.top, clipped.width, clipped.height};
     };
     // Only what changed is presented: on the map and over it, and the panels that changed.
-    // A menu or the tutorial's box may lie anywhere: then the whole window.
+    // A menu may lie anywhere: then the whole window.
     std::vector<RectType> changed;
     const std::optional<std::vector<RectType>> map_areas = ui->Take_Changed_Areas();
     if (map_areas) {
@@ -416,7 +416,10 @@ void Game::Frame_Steps() {
     if (ui->Draw_Controls(controls_surf)) changed.push_back(layout.controls_rect);
     g->Check_Pressure(frame, paused);
     if (Draw_City_Panel()) changed.push_back(layout.global_stats_rect);
-    tutor::Draw(screen);
+    // What lies over the map view this frame: the next frame presents its area again, in
+    // case it went.
+    std::vector<RectType> over;
+    if (const std::optional<RectType> box = tutor::Draw(screen)) over.push_back(*box);
     if (menu_open) {
         // The map under it may have been copied over it.
         current_menu->Draw_Again();
@@ -424,8 +427,6 @@ void Game::Frame_Steps() {
         frame.alarm.Set(0.0);
     }
     if (strip) watching->strip.Draw(game_screen_surf, *strip);
-    // What lies over the map view this frame and is taken away after it is presented.
-    std::vector<RectType> over;
     if (strip) {
         if (const auto area = watching->strip.Shown_Area()) over.push_back(on_window(*area));
     }
@@ -435,11 +436,10 @@ void Game::Frame_Steps() {
         screen.Blit(key_help, at.topleft());
         over.push_back(at);
     }
-    // Last frame's overlays were taken away after it was presented; this frame's will be.
     changed.insert(changed.end(), overlays.begin(), overlays.end());
     changed.insert(changed.end(), over.begin(), over.end());
     overlays = std::move(over);
-    Present(changed, present_all || menu_open || tutor::Active());
+    Present(changed, present_all || menu_open);
     // A menu closed in this frame's input leaves its last picture: the next frame presents all.
     present_all = menu_open;
     if (strip) watching->strip.Undraw(game_screen_surf);

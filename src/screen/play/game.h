@@ -171,8 +171,8 @@ class Game : public Special_Action_Target {
     std::size_t city_panel_hash = 0;
     // What was drawn but not yet presented, and when the window was last presented.
     std::vector<RectType> unpresented;
-    // What lay over the map in the last frame and was taken away after it was presented (the
-    // messages, the viewer's strip, the key help): the next frame presents it again.
+    // What lay over the map view in the last frame (the tutorial's box, the viewer's strip,
+    // the key help): the next frame presents it again, in case it went.
     std::vector<RectType> overlays;
     bool unpresented_all = false;
     std::chrono::steady_clock::time_point last_present;

@@ -74,8 +74,8 @@ Box_Layout Make_Box(std::string_view title, std::string_view text, int width) {
     return Lay_Out_Box(title, text, width, needed);
 }
 
-void Draw_Box(Tutor_Memory& memory, SurfaceType& screen) {
-    if (!memory.current_msg_popup || memory.current_msg_text.empty()) return;
+std::optional<RectType> Draw_Box(Tutor_Memory& memory, SurfaceType& screen) {
+    if (!memory.current_msg_popup || memory.current_msg_text.empty()) return std::nullopt;
     auto* box = std::any_cast<SurfaceType>(&memory.current_msg_surf);
     if (!box) {
         memory.current_msg_surf =
@@ -83,12 +83,14 @@ void Draw_Box(Tutor_Memory& memory, SurfaceType& screen) {
         box = std::any_cast<SurfaceType>(&memory.current_msg_surf);
     }
     screen.Blit(*box, BOX_AT);
+    return RectType{BOX_AT.x, BOX_AT.y, box->width(), box->height()};
 }
 
 namespace tutor {
 
-void Draw(SurfaceType& screen) {
-    if (Active()) Draw_Box(Memory(), screen);
+std::optional<RectType> Draw(SurfaceType& screen) {
+    if (!Active()) return std::nullopt;
+    return Draw_Box(Memory(), screen);
 }
 
 }  // namespace tutor

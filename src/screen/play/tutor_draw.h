@@ -2,6 +2,7 @@
 // top left of the window.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,14 +25,15 @@ Box_Layout Lay_Out_Box(std::string_view title, std::string_view text, int width,
 Box_Layout Make_Box(std::string_view title, std::string_view text, int width);
 
 // Draws the memory's current lesson at (30, 30) of `screen`, making its box first when the
-// lesson or the screen height has changed. Nothing before the first lesson or for an empty text.
-void Draw_Box(Tutor_Memory& memory, SurfaceType& screen);
+// lesson or the screen height has changed, and returns where. Nothing before the first lesson
+// or for an empty text.
+std::optional<RectType> Draw_Box(Tutor_Memory& memory, SurfaceType& screen);
 
 namespace tutor {
 
-// Every frame, after the stats panels and before any menu and the messages: the box of the
-// module-wide tutorial, while it is active.
-void Draw(SurfaceType& screen);
+// Every frame, after the map, the messages and the stats panels and before any menu: the box
+// of the module-wide tutorial, while it is active. Returns where it drew.
+std::optional<RectType> Draw(SurfaceType& screen);
 
 }  // namespace tutor
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,24 +107,84 @@ class Present_Check {
     SurfaceType shown;
 };
 
-// Played back in the window through the seasons (the quake shakes the map, the aliens and
-// storms move over it, messages come and go, the layout is made anew now and then), every
-// changed pixel is presented, while most presents take only part of the window.
+void Push_Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+}
+
+void Push_Motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void Push_Quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+// Every changed pixel is presented, while most presents take only part of the window: played
+// back through the seasons (the quake shakes the map, aliens and storms move over it, messages
+// come and go, the layout is made anew now and then), in the tutorial with its box over the
+// map, and watched with the viewer's strip shown, a jump, the key help, a pause and the strip
+// hidden again.
 TEST_F(Game_Window_Test, EveryPixelThatChangesIsPresented) {
     Initialise_Mail();
     Install_Mail();
-    for (const char* name : {"seasons_beginner.rec", "window_beginner.rec"}) {
-        SCOPED_TRACE(name);
-        const std::filesystem::path recording =
-            std::filesystem::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings" / name;
+    const std::filesystem::path recordings = std::filesystem::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings";
+    struct Run {
+        const char* name;
+        std::optional<MenuCommand> challenge;
+        const char* recording;
+        bool watch;
+        // Input given when the present of that number is made; the run ends at a close. A
+        // paused game waits for input, so the input that resumes it comes at the next present.
+        std::function<void(int present)> input;
+    };
+    const Run runs[] = {
+        {"seasons played back", std::nullopt, "seasons_beginner.rec", false, [](int) {}},
+        {"a window game played back", std::nullopt, "window_beginner.rec", false, [](int) {}},
+        {"the tutorial", MenuCommand::TUTORIAL, "", false,
+         [](int present) {
+             if (present == 60) Push_Key(SDLK_SPACE);  // paused: the notice shows
+             if (present == 61) Push_Key(SDLK_SPACE);
+             if (present == 150) Push_Quit();
+         }},
+        {"watching", std::nullopt, "seasons_beginner.rec", true,
+         [](int present) {
+             if (present == 5) Push_Motion(300, 300);  // the strip shows
+             if (present == 20) Push_Key(SDLK_RIGHT);
+             if (present == 40) Push_Key(SDLK_F1);  // the key help, then any key closes it
+             if (present == 41) Push_Key(SDLK_a);
+             if (present == 60) Push_Key(SDLK_SPACE);
+             if (present == 61) Push_Key(SDLK_SPACE);
+             if (present == 250) Push_Quit();  // the strip has hidden again by now
+         }},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const PlayMode mode = *run.recording ? PlayMode::PLAYBACK : PlayMode::OFF;
+        const std::string recording = *run.recording ? (recordings / run.recording).string() : "";
         Present_Check check;
         {
-            Game game(events, clock, std::nullopt, std::nullopt, PlayMode::PLAYBACK, recording.string(), "");
+            Game game(events, clock, std::nullopt, run.challenge, mode, recording, "", run.watch);
             game.presents_per_second = 0;  // every frame
-            game.on_present = [&check](const SurfaceType& window, const std::vector<RectType>& areas, bool all) {
+            game.on_present = [&](const SurfaceType& window, const std::vector<RectType>& areas, bool all) {
                 check(window, areas, all);
+                run.input(check.presents);
             };
-            EXPECT_THROW(game.Main_Loop(), PlaybackEOF);
+            if (mode == PlayMode::PLAYBACK && !run.watch) {
+                EXPECT_THROW(game.Main_Loop(), PlaybackEOF);
+            } else {
+                game.Main_Loop();
+            }
         }
         EXPECT_EQ(check.unshown, 0) << "first at " << check.first_unshown;
         EXPECT_GT(check.partial, check.presents / 2) << check.presents << " presents";

@@ -426,8 +426,8 @@ void Game::Frame_Steps() {
         current_menu->Draw(screen, std::nullopt);
         frame.alarm.Set(0.0);
     }
-    if (strip) watching->strip.Draw(game_screen_surf, *strip);
     if (strip) {
+        watching->strip.Draw(game_screen_surf, *strip);
         if (const auto area = watching->strip.Shown_Area()) over.push_back(on_window(*area));
     }
     if (key_help) {
@@ -493,7 +493,7 @@ void Game::Present(const std::vector<RectType>& changed, bool all) {
         if (area.width > 0 && area.height > 0) Merge_Update_Area(unpresented, area);
     }
     // Fast frames (a playback, fast forward) come faster than a screen shows them: they are
-    // drawn, but presented at most PRESENTS_PER_SECOND times a second, with what changed since.
+    // drawn, but presented at most presents_per_second times a second, with what changed since.
     const auto now = std::chrono::steady_clock::now();
     const bool fast = Is_Playback(playback_mode) || Fast_Forward();
     if (fast && !paused && presents_per_second > 0 &&

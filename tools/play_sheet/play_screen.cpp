@@ -44,13 +44,7 @@ Offscreen_Play_Screen::~Offscreen_Play_Screen() = default;
 
 void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused) {
     ui->Draw_Game(map_layer, *g.season_fx, paused);
-    const std::optional<std::vector<RectType>> changed = ui->Take_Changed_Areas();
-    if (changed) {
-        for (const RectType& area : *changed) game_screen_surf.Copy_Pixels(map_layer, area, area.topleft());
-    } else {
-        game_screen_surf.Copy_Pixels(map_layer, map_layer.Rect());
-    }
-    Show_Mail(game_screen_surf, map_layer, changed);
+    Show_Mail(game_screen_surf, map_layer, ui->Copy_Changed_Areas(map_layer, game_screen_surf));
     ui->Draw_Stats(stats_surf, g.Default_Stats(frame.cur_time));
     ui->Draw_Controls(controls_surf);
     global_stats_surf.Fill(frame.stats_back);

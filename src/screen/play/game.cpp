@@ -392,14 +392,10 @@ void Game::Frame_Steps() {
     // Only what changed is presented: on the map and over it, and the panels that changed.
     // A menu may lie anywhere: then the whole window.
     std::vector<RectType> changed;
-    const std::optional<std::vector<RectType>> map_areas = ui->Take_Changed_Areas();
+    const std::optional<std::vector<RectType>> map_areas = ui->Copy_Changed_Areas(map_layer, game_screen_surf);
     if (map_areas) {
-        for (const RectType& area : *map_areas) {
-            game_screen_surf.Copy_Pixels(map_layer, area, area.topleft());
-            changed.push_back(on_window(area));
-        }
+        for (const RectType& area : *map_areas) changed.push_back(on_window(area));
     } else {
-        game_screen_surf.Copy_Pixels(map_layer, map_layer.Rect());
         changed.push_back(map);
     }
     // While the viewer's strip is up, the messages stand on it rather than under it.

@@ -120,9 +120,15 @@ void User_Interface::Note_Changed(const RectType& area) {
     if (!changed_all && area.width > 0 && area.height > 0) Merge_Update_Area(changed_areas, area);
 }
 
-std::optional<std::vector<RectType>> User_Interface::Take_Changed_Areas() {
+std::optional<std::vector<RectType>> User_Interface::Copy_Changed_Areas(const SurfaceType& layer,
+                                                                        SurfaceType& view) {
     std::optional<std::vector<RectType>> taken;
-    if (!changed_all) taken = std::move(changed_areas);
+    if (changed_all) {
+        view.Copy_Pixels(layer, layer.Rect());
+    } else {
+        for (const RectType& area : changed_areas) view.Copy_Pixels(layer, area, area.topleft());
+        taken = std::move(changed_areas);
+    }
     changed_areas.clear();
     changed_all = false;
     return taken;

@@ -36,9 +36,10 @@ class User_Interface : public Action_Player {
     // An area drawn over the map view: it is restored from the background next frame.
     void Update_Area(const std::optional<RectType>& area);
     void Update_Game() { full_update = true; }
-    // The areas of the map view whose pixels may have changed since the last call: those
-    // restored, drawn or reported with Update_Area. None means the whole view.
-    std::optional<std::vector<RectType>> Take_Changed_Areas();
+    // Copies what may have changed on `layer` (where Draw_Game draws) since the last call to
+    // `view` (the window's view of the map): the areas restored, drawn or reported with
+    // Update_Area. Returns those areas; none when it was the whole view.
+    std::optional<std::vector<RectType>> Copy_Changed_Areas(const SurfaceType& layer, SurfaceType& view);
     void Add_Steam_Effect(SurfaceType& output, GridPosition pos);
     void Game_Mouse_Move(SurfacePosition spos);
     void Game_Mouse_Down(SurfacePosition spos);

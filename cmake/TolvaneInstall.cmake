@@ -18,7 +18,7 @@ install(CODE "
 
 install(FILES ${CMAKE_BINARY_DIR}/tolvane.xpm DESTINATION share/pixmaps)
 install(FILES ${CMAKE_BINARY_DIR}/data/32_png DESTINATION share/icons/hicolor/32x32/apps RENAME tolvane.png)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/tolvane.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_BINARY_DIR}/tolvane.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/org.example.tolvane.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/tolvane.6.gz DESTINATION share/man/man6)
 install(FILES ${CMAKE_BINARY_DIR}/manual.pdf ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION ${TOLVANE_DOC_DIR})

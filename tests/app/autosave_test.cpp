@@ -126,6 +126,47 @@ TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSa
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
+// Each season's start is autosaved while the game runs, so that a crash loses at most one
+// season: a game killed outright, with no chance to save as it ends, continues in the last
+// season it began.
+TEST_F(AutosaveTest, EachSeasonsStartIsAutosavedAndAKilledGameContinuesInIt) {
+    pid_t pid = Start_Title();
+    std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Key(window, "n");
+    Key(window, "b");
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
+    const std::pair<Season, const char*> seasons[] = {{Season::ALIEN, "The Alien season has started."},
+                                                      {Season::QUAKE, "The Quake season has started."}};
+    int screenshots = 0;
+    for (const auto& [season, started] : seasons) {
+        SCOPED_TRACE(started);
+        Key(window, "F10");  // test mode: the next season begins at once
+        ASSERT_TRUE(Wait_For_Output(pid, started)) << Output(pid);
+        // F7's screenshot is taken in a later frame than the season's start: once it is
+        // there, that frame and its autosave are done.
+        Key(window, "F7");
+        ASSERT_TRUE(Wait_For_Output(pid, "SCREENSHOT CHEAT", std::chrono::seconds(90), ++screenshots))
+            << Output(pid);
+        const Load_Result kept = Read_Autosave();
+        ASSERT_TRUE(kept.data) << kept.error.value_or("no autosave") << "\n" << Output(pid);
+        EXPECT_EQ(kept.data->season, season);
+    }
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_EQ(Wait(pid), 128 + SIGKILL);
+
+    // The title's Continue brings the killed game back in its season.
+    pid = Start_Title();
+    window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    Key(window, "c");
+    ASSERT_TRUE(Wait_For_Output(pid, "Game restored. It is the Quake season.")) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "q");
+    Key(window, "Escape");
+    EXPECT_EQ(Wait(pid), 0);
+}
+
 TEST_F(AutosaveTest, TheLogoutSignalsAutosaveAndADamagedAutosaveIsRefused) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "game/driver.h"
+#include "game/pause.h"
 #include "play/game.h"
 #include "play/ui.h"
 #include "world/map_items.h"
@@ -162,16 +164,22 @@ GridPosition Buildable_Corner_Square(const fs::path& scratch) {
     throw std::runtime_error("no square in the corner takes a node");
 }
 
-// Where a control panel button lies in a 1024 x 768 window: the game's own layout and
-// control menu, made from the built data directory.
-RectType Control_Button_Rect(MenuCommand command) {
+// The play screen's layout in a 1024 x 768 window, with the fonts and pictures of the built
+// data directory laid out for it as the program does.
+Game_Layout Layout_At_768() {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(TTF_GetError());
     Set_DATA_DIR(PROGRAM.parent_path() / "data");
     No_Sound();
     Initialise();
     Set_Screen_Height(768);
     const SurfaceType header = Scale_Image(Load_Image(Images::headersm));
-    const Game_Layout layout = Compute_Layout(1024, 768, header.width(), header.height());
+    return Compute_Layout(1024, 768, header.width(), header.height());
+}
+
+// Where a control panel button lies in a 1024 x 768 window: the game's own layout and
+// control menu, made from the built data directory.
+RectType Control_Button_Rect(MenuCommand command) {
+    const Game_Layout layout = Layout_At_768();
     SurfaceType panel = SurfaceType::Create(layout.controls_rect.width, layout.controls_rect.height);
     auto menu = Make_Control_Panel(panel.width());
     menu->Draw(panel);
@@ -187,6 +195,39 @@ RectType Control_Button_Rect(MenuCommand command) {
 }
 
 SurfacePosition Control_Button_Centre(MenuCommand command) { return Control_Button_Rect(command).center(); }
+
+// The "Paused" notice of a game whose window has lost the focus, as it lies in a 1024 x 768
+// window: its area, and the pixels in it that it draws white (relative to the area).
+struct Notice {
+    RectType area;
+    std::vector<SurfacePosition> white;
+};
+
+Notice Focus_Notice() {
+    const RectType map = Layout_At_768().game_screen_rect;
+    SurfaceType drawn = SurfaceType::Create_Opaque(map.width, map.height);
+    drawn.Fill(Colour{0, 0, 0});
+    Pause_Reasons reasons;
+    reasons.Set(Pause_Reason::FOCUS, true);
+    const RectType area = Draw_Pause_Notice(drawn, Pause_Reason_Line(reasons));
+    Notice notice{{area.left + map.left, area.top + map.top, area.width, area.height}, {}};
+    const SDL_Surface* s = drawn.sdl();
+    const int bytes = s->format->BytesPerPixel;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            Uint32 value = 0;
+            std::memcpy(
+                &value,
+                static_cast<const Uint8*>(s->pixels) + (area.top + y) * s->pitch + (area.left + x) * bytes,
+                bytes);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(value, s->format, &r, &g, &b);
+            if (r == 255 && g == 255 && b == 255) notice.white.push_back({x, y});
+        }
+    }
+    if (notice.white.size() < 100) throw std::runtime_error("the notice draws too little white to be seen");
+    return notice;
+}
 
 class PlayTest : public WindowProgramTest {
   protected:
@@ -230,11 +271,12 @@ class PlayTest : public WindowProgramTest {
     }
 
     // The game's day as F7 shows it in the name of the screenshot it saves (a test key, so the
-    // game must run in test mode); -1 when no screenshot came.
-    int Screenshot_Day(const std::string& window) {
+    // game must run in test mode), pressed with the pointer at `pointer`; -1 when no
+    // screenshot came.
+    int Screenshot_Day(const std::string& window, SurfacePosition pointer = {5, 5}) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) fs::remove(entry.path(), ec);
-        Key(window, "F7", {5, 5});
+        Key(window, "F7", pointer);
         std::string name;
         Wait_Until([&] {
             for (const auto& entry : fs::directory_iterator(home / "tmp", ec)) {
@@ -246,11 +288,33 @@ class PlayTest : public WindowProgramTest {
         return name.empty() ? -1 : std::stoi(name.substr(6, 4));
     }
 
+    // Whether the window shows `notice`: nine in ten of its white pixels are white there.
+    static bool Shows(const std::string& window, const Notice& notice) {
+        const std::string rgb = Pixels(window, notice.area);
+        if (rgb.empty()) return false;
+        std::size_t white = 0;
+        for (const SurfacePosition& p : notice.white) {
+            const std::size_t i = (static_cast<std::size_t>(p.y) * notice.area.width + p.x) * 3;
+            white += rgb.compare(i, 3, "\xff\xff\xff") == 0;
+        }
+        return white * 10 >= notice.white.size() * 9;
+    }
+
+    // The X server's root window: it takes the focus away from the program's, since the
+    // server has no other window.
+    static std::string Root_Window() {
+        std::smatch id;
+        const std::string info = Capture({"xwininfo", "-root"});
+        if (!std::regex_search(info, id, std::regex("Window id: (0x[0-9a-f]+)")))
+            throw std::runtime_error("no root window in: " + info);
+        return std::to_string(std::stoul(id[1], nullptr, 16));
+    }
+
     // The days the game advances while `seconds` pass.
-    int Days_Passing(const std::string& window, int seconds) {
-        const int first = Screenshot_Day(window);
+    int Days_Passing(const std::string& window, int seconds, SurfacePosition pointer = {5, 5}) {
+        const int first = Screenshot_Day(window, pointer);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const int last = Screenshot_Day(window);
+        const int last = Screenshot_Day(window, pointer);
         if (first < 0 || last < 0) throw std::runtime_error("no day could be read from a screenshot");
         return last - first;
     }
@@ -447,19 +511,20 @@ TEST_F(PlayTest, FastForwardEndsOnReleaseAndTheGameStandsStillWithoutFocus) {
     Capture({"xdotool", "mousemove", "--window", window, std::to_string(ff.center().x),
              std::to_string(ff.center().y), "mousedown", "1"});
     EXPECT_TRUE(Wait_Until([&] { return Pixels(window, ff) != unpressed; })) << "Fast Forward shows no press";
+    // The pace tells, as a look cannot: a season's alarm would end fast forward within a
+    // minute anyway, but not within these seconds of the quiet season. While held, the pointer
+    // stays on the button (moved away with the button down, it would drag).
+    EXPECT_GE(Days_Passing(window, 4, ff.center()), 10) << "holding Fast Forward did not run the game fast";
     // Released away from the panel, so that no hover frame remains on the button.
     Capture({"xdotool", "mousemove", "--window", window, "700", "700", "mouseup", "1"});
-    EXPECT_TRUE(Wait_Until([&] { return Pixels(window, ff) == unpressed; }, std::chrono::seconds(60)))
-        << "Fast Forward still chosen after the release";
+    EXPECT_LE(Days_Passing(window, 4), 6) << "the game ran on fast after the release";
+    EXPECT_TRUE(Wait_Until([&] { return Pixels(window, ff) == unpressed; }))
+        << "Fast Forward still looks chosen after the release";
 
     // A day is 35 frames, a second of a running game: over ten seconds without the focus the
     // days may grow only by the seconds spent with it around them.
     using Clock = std::chrono::steady_clock;
-    // The root window takes the focus: the X server has no other.
-    std::smatch id;
-    const std::string root_info = Capture({"xwininfo", "-root"});
-    ASSERT_TRUE(std::regex_search(root_info, id, std::regex("Window id: (0x[0-9a-f]+)"))) << root_info;
-    const std::string root = std::to_string(std::stoul(id[1], nullptr, 16));
+    const std::string root = Root_Window();
     const auto t0 = Clock::now();
     const int before = Screenshot_Day(window);
     ASSERT_GE(before, 0);
@@ -475,6 +540,44 @@ TEST_F(PlayTest, FastForwardEndsOnReleaseAndTheGameStandsStillWithoutFocus) {
     EXPECT_LE(after - before, std::ceil(focused) + 1) << "the game went on without the focus";
     // With the focus back it goes on.
     EXPECT_TRUE(Wait_Until([&] { return Screenshot_Day(window) > after; }));
+    Key(window, "Escape");
+    Key(window, "q");
+    EXPECT_EQ(Wait(pid), 1);
+}
+
+// Tab held as the window loses the focus: its release goes to another window and never
+// reaches the game, which must not come back at ten times its speed.
+TEST_F(PlayTest, TabHeldAsTheFocusGoesLeavesTheGameAtNormalSpeedWhenItComesBack) {
+    const Notice notice = Focus_Notice();
+    const pid_t pid = Start_Recording(home / "tab.rec");
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(Shows(window, notice)) << "the map looks like the notice: the test would prove nothing";
+    // Pressed on the keyboard, as a player does, so it goes to the window with the focus.
+    // Released at the end should the test stop early, so that no later test finds it held.
+    Capture({"xdotool", "keydown", "Tab"});
+    struct Held {
+        bool released = false;
+        ~Held() {
+            if (!released) Capture({"xdotool", "keyup", "Tab"});
+        }
+    } tab;
+    EXPECT_GE(Days_Passing(window, 4), 10) << "Tab held did not run the game fast";
+
+    // The pointer leaves the window too, or the release would go to the window under it.
+    std::istringstream display(Capture({"xdotool", "getdisplaygeometry"}));
+    SurfacePosition desktop;
+    display >> desktop.x >> desktop.y;
+    Capture({"xdotool", "mousemove", std::to_string(desktop.x - 1), std::to_string(desktop.y - 1)});
+    Capture({"xdotool", "windowfocus", Root_Window()});
+    ASSERT_TRUE(Wait_Until([&] { return Shows(window, notice); })) << "the game did not see the focus go";
+    Capture({"xdotool", "keyup", "Tab"});
+    tab.released = true;
+    Capture({"xdotool", "windowfocus", window});
+    ASSERT_TRUE(Wait_Until([&] { return !Shows(window, notice); }))
+        << "the game did not see the focus come back";
+    EXPECT_LE(Days_Passing(window, 4), 6) << "the game came back at fast forward";
+
     Key(window, "Escape");
     Key(window, "q");
     EXPECT_EQ(Wait(pid), 1);

@@ -452,7 +452,18 @@ TEST_F(ScreensTest, TutorialShowsItsBoxAndItsMenuHasNoSaveRow) {
     // S opens no slot menu: 3 then saves nothing, and Q still leaves the game.
     Key(window, "s", CORNER);
     Key(window, "3", CORNER);
-    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu), Title_Centre));
+    Key(window, "q", CORNER);
+    // A tutorial cannot be continued in its lesson: leaving it writes no autosave, and the
+    // title comes back without Continue.
+    const Expected_Menu title = Expect(Plain(Title_Menu), {1024, 768}, Title_Centre({1024, 768}));
+    const Expected_Menu continuing =
+        Expect(Plain(Title_Menu_Continuing), {1024, 768}, Title_Centre({1024, 768}));
+    ASSERT_TRUE(Wait_Until([&] {
+        const Picture shown = Shot(window);
+        return Shows(shown, title) || Shows(shown, continuing);
+    })) << "Q did not leave the tutorial";
+    EXPECT_FALSE(fs::exists(home / ".tolvane.autosave.dat")) << "leaving the tutorial wrote an autosave";
+    EXPECT_TRUE(Shows(Shot(window), title)) << "the title offers to continue the tutorial";
     EXPECT_EQ(Output(pid).find(SAVED), std::string::npos) << Output(pid);
     Key(window, "Escape", CORNER);
     EXPECT_EQ(Wait(pid), 0);

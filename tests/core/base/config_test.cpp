@@ -1,8 +1,12 @@
 // The settings file: its text form, which files are accepted, where it lives, and saving.
 #include "base/config.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -196,45 +200,104 @@ TEST_F(SettingsFileTest, FailedSavesAreSilentAndKeepTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(home / "missing"));
 }
 
+// What Initialise makes of the settings file: the record, and what it wrote on standard error.
+struct Loaded {
+    Config record;
+    std::string note;
+};
+
+Loaded Load_Settings() {
+    cfg.Reset();
+    ::testing::internal::CaptureStderr();
+    config::Initialise(false);
+    return {cfg, ::testing::internal::GetCapturedStderr()};
+}
+
+// The same in a process without root's right to read any file whatever its mode: a child
+// that gives root up first when it has it.
+Loaded Load_Settings_Without_Root(const TempDir& scratch) {
+    const std::filesystem::path record = scratch / "record", note = scratch / "note";
+    const int record_fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int note_fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (record_fd < 0 || note_fd < 0) throw std::runtime_error("cannot create the child's files");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t NOBODY = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
+            ::_exit(2);
+        ::dup2(note_fd, 2);
+        cfg.Reset();
+        config::Initialise(false);
+        std::fflush(stderr);
+        const std::string text = config::Encode_Settings(cfg);
+        ::_exit(::write(record_fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    ::close(record_fd);
+    ::close(note_fd);
+    int status = -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the child could not load the settings without root (status " +
+                                 std::to_string(status) + ")");
+    const std::optional<Config> loaded = config::Decode_Settings(Read_File(record).value_or(""));
+    if (!loaded) throw std::runtime_error("the child wrote no settings record");
+    return {*loaded, Read_File(note).value_or("")};
+}
+
+// Only a missing file is silent: one that is there but cannot be read, or is no regular file,
+// keeps the defaults and says so on standard error (the window is not open yet).
 TEST_F(SettingsFileTest, OnlyARegularFileIsReadAndAnythingElseKeepsTheDefaultsWithANote) {
     const std::string good = config::Encode_Settings(Record({1, 5, 0}, false, 1200, 900));
     const struct {
         const char* what;
         std::function<void()> make;
-        bool loads;
+        bool loads, note;
+        // Read by a process that may not read everything, as root may.
+        bool without_root = false;
     } cases[] = {
+        // A first start.
+        {"no file", [] {}, false, false},
+        {"unreadable file",
+         [&] {
+             Write_File(File(), good);
+             std::filesystem::permissions(File(), std::filesystem::perms::none);
+         },
+         false, true, true},
         // A FIFO would block the start until a writer came; it is not waited on.
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }, false},
-        {"a directory", [&] { std::filesystem::create_directory(File()); }, false},
-        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", File()); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }, false, true},
+        {"a directory", [&] { std::filesystem::create_directory(File()); }, false, true},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", File()); }, false, true},
         {"a file far too large",
          [&] {
              Write_File(File(), good);
              std::filesystem::resize_file(File(), 1 << 20);
          },
-         false},
+         false, true},
         // Dotfiles kept in a synced folder and linked from home still count.
         {"a link to a regular file",
          [&] {
              Write_File(home / "synced.cfg", good);
              std::filesystem::create_symlink(home / "synced.cfg", File());
          },
-         true},
+         true, false},
     };
+    // The child without root must reach the file: only the file's own mode may stop it.
+    std::filesystem::permissions(home.path(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::others_exec |
+                                                  std::filesystem::perms::group_exec);
+    TempDir scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(File());
         std::filesystem::remove(home / "synced.cfg");
         c.make();
-        cfg.Reset();
-        ::testing::internal::CaptureStderr();
-        config::Initialise(false);
-        const std::string note = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(cfg, c.loads ? Record({1, 5, 0}, false, 1200, 900) : Config{});
-        if (c.loads) {
-            EXPECT_EQ(note, "");
+        const Loaded loaded = c.without_root ? Load_Settings_Without_Root(scratch) : Load_Settings();
+        EXPECT_EQ(loaded.record, c.loads ? Record({1, 5, 0}, false, 1200, 900) : Config{});
+        if (c.note) {
+            EXPECT_NE(loaded.note.find("Using the default settings: "), std::string::npos) << loaded.note;
+            EXPECT_NE(loaded.note.find(File().string()), std::string::npos) << loaded.note;
         } else {
-            EXPECT_NE(note.find("Using the default settings: " + File().string()), std::string::npos) << note;
+            EXPECT_EQ(loaded.note, "");
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "game/game_data.h"
+#include "game/pause.h"
 #include "game/save_game.h"
 #include "play/game.h"
 #include "screen/canvas/media_support.h"
@@ -116,6 +118,21 @@ void Push_Key(SDL_Keycode key) {
     SDL_PushEvent(&e);
 }
 
+void Push_Key_Down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void Push_Focus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
 void Push_Motion(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -191,6 +208,102 @@ TEST_F(Game_Window_Test, EveryPixelThatChangesIsPresented) {
     }
     Uninstall_Mail();
     Initialise_Mail();
+}
+
+// F1 and ? open the key help, ? however the keyboard's layout gives it: a key of its own, or
+// Shift (either) and /. Nothing else does. Each key is pressed in a running game; the help,
+// which holds the game, is closed again before the next.
+TEST_F(Game_Window_Test, OnlyF1AndTheQuestionMarkOpenTheKeyHelp) {
+    const struct {
+        const char* what;
+        SDL_Keycode key;
+        Uint16 mod;
+        bool opens;
+    } keys[] = {
+        {"F1", SDLK_F1, KMOD_NONE, true},
+        {"Shift and F1", SDLK_F1, KMOD_LSHIFT, true},
+        {"? on a key of its own", SDLK_QUESTION, KMOD_NONE, true},
+        {"left Shift and /", SDLK_SLASH, KMOD_LSHIFT, true},
+        {"right Shift and /", SDLK_SLASH, KMOD_RSHIFT, true},
+        {"/", SDLK_SLASH, KMOD_NONE, false},
+        {"Ctrl and /", SDLK_SLASH, KMOD_LCTRL, false},
+        {"F2", SDLK_F2, KMOD_NONE, false},
+        {"H", SDLK_h, KMOD_NONE, false},
+        {"Shift and H", SDLK_h, KMOD_LSHIFT, false},
+    };
+    constexpr int COUNT = static_cast<int>(std::size(keys));
+    // Key i is pressed at present 10 + 3i and read at the next; the help is closed then.
+    std::vector<std::optional<bool>> opened(COUNT);
+    std::vector<bool> closed(COUNT, false);
+    Game game(events, clock, std::nullopt, MenuCommand::BEGINNER, PlayMode::OFF, "", "");
+    game.presents_per_second = 0;
+    int presents = 0;
+    game.on_present = [&](const SurfaceType&, const std::vector<RectType>&, bool) {
+        const int step = ++presents - 10;
+        if (step < 0) return;
+        const int i = step / 3;
+        if (i >= COUNT) {
+            Push_Quit();
+            return;
+        }
+        const bool open = game.Pauses().Has(Pause_Reason::HELP);
+        switch (step % 3) {
+            case 0:
+                Push_Key_Down(keys[i].key, keys[i].mod);
+                break;
+            case 1:
+                opened[i] = open;
+                if (open) Push_Key(SDLK_a);  // any key closes it
+                break;
+            case 2:
+                closed[i] = !open;
+                break;
+        }
+    };
+    game.Main_Loop();
+    for (int i = 0; i < COUNT; ++i) {
+        SCOPED_TRACE(keys[i].what);
+        ASSERT_TRUE(opened[i].has_value()) << "the game ended before the key was read";
+        EXPECT_EQ(*opened[i], keys[i].opens);
+        EXPECT_TRUE(closed[i]) << "the help stayed open";
+    }
+}
+
+// Tab held as the window loses the focus: the window system may never send its release, and
+// the game must not come back at ten times its speed.
+TEST_F(Game_Window_Test, TabHeldAsTheFocusGoesEndsFastForward) {
+    Game game(events, clock, std::nullopt, MenuCommand::BEGINNER, PlayMode::OFF, "", "");
+    game.presents_per_second = 0;
+    int presents = 0;
+    bool fast_while_held = false, paused_without_focus = false, fast_after = true, paused_after = true;
+    game.on_present = [&](const SurfaceType&, const std::vector<RectType>&, bool) {
+        switch (++presents) {
+            case 5:
+                Push_Key_Down(SDLK_TAB);
+                break;
+            case 6:
+                fast_while_held = game.Fast_Forward();
+                Push_Focus(false);
+                break;
+            case 7:
+                // A paused game waits for input: the focus comes back at this present.
+                paused_without_focus = game.Pauses().Has(Pause_Reason::FOCUS);
+                Push_Focus(true);
+                break;
+            case 8:
+                fast_after = game.Fast_Forward();
+                paused_after = game.Pauses().Any();
+                Push_Quit();
+                break;
+            default:
+                break;
+        }
+    };
+    game.Main_Loop();
+    ASSERT_TRUE(fast_while_held) << "Tab did not run the game fast";
+    ASSERT_TRUE(paused_without_focus) << "the game did not see the focus go";
+    EXPECT_FALSE(paused_after) << "the game did not see the focus come back";
+    EXPECT_FALSE(fast_after) << "the game came back at fast forward";
 }
 
 }  // namespace

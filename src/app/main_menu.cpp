@@ -45,7 +45,8 @@ void Show_Lines(const SurfaceType& menu_image, Events& event, const std::vector<
 }
 
 // Waits up to WAIT_MS for a key, a mouse button or a close; the event that ends the wait is
-// used up, so a close here does not reach the title screen.
+// used up, so a close here does not reach the title screen. A logout's close does: the event
+// source remembers it (Close_Signalled), and the title screen leaves.
 void Wait_For_Input(Events& event) {
     for (int left = WAIT_MS; left > 0; left -= WAIT_STEP_MS) {
         for (Event e = event.poll(); e.type != Event_Kind::EMPTY; e = event.poll()) {
@@ -113,7 +114,8 @@ bool Update_Feature(const SurfaceType& menu_image, Events& event) {
 }
 
 void Check_For_Updates(const SurfaceType& menu_image, Events& event) {
-    if (!Update_Feature(menu_image, event)) return;
+    // A logout during the check leaves no browser opening behind.
+    if (!Update_Feature(menu_image, event) || event.Close_Signalled()) return;
     if (const auto failure = event.webbrowser_open(CGISCRIPT() + "v=" + Encode(VERSION))) {
         Show_Lines(menu_image, event, {*failure});
         Wait_For_Input(event);

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "app/main_menu.h"
@@ -16,6 +17,7 @@
 #include "canvas/resource.h"
 #include "game/save_game.h"
 #include "play/game.h"
+#include "play/review.h"
 #include "play/save_menu.h"
 
 namespace tolvane {
@@ -36,6 +38,29 @@ std::vector<MenuItem> Main_Menu_Items(bool continue_entry) {
     };
     items.insert(items.end(), rest.begin(), rest.end());
     return items;
+}
+
+std::vector<MenuItem> Replace_Menu_Items(bool restoring) {
+    return {
+        {std::nullopt, std::nullopt, {}},
+        restoring ? MenuItem{MenuCommand::LOAD, "Restore Game", {SDLK_r}}
+                  : MenuItem{MenuCommand::NEW_GAME, "Play New Game", {SDLK_n}},
+        {MenuCommand::CONTINUE, "Continue", {SDLK_c}},
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::CANCEL, "Cancel", {SDLK_ESCAPE}},
+    };
+}
+
+std::vector<std::string> Replace_Question(const Unfinished_Game& unfinished, bool restoring) {
+    return {"Your unfinished " + std::string(Level_Name(unfinished.level)) + " game, on day " +
+                std::to_string(unfinished.day) + ",",
+            restoring ? "will be replaced by the restored game." : "will be replaced by the new game."};
+}
+
+std::optional<Unfinished_Game> Find_Unfinished_Game() {
+    const Load_Result autosave = Load_Autosave(VERSION);
+    if (!autosave.data) return std::nullopt;
+    return Unfinished_Game{autosave.data->challenge, static_cast<int>(autosave.data->game_time.Get_Day())};
 }
 
 std::vector<MenuItem> Level_Menu_Items() {
@@ -79,10 +104,30 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     return picture;
 }
 
+// The question's lines, white over a black shadow, centred on `centre_x` and ending just
+// above `bottom`.
+void Draw_Question(SurfaceType& screen, const std::vector<std::string>& lines, int centre_x, int bottom) {
+    constexpr int SIZE = 20;
+    int height = 0;
+    std::vector<std::pair<SurfaceType, SurfaceType>> texts;
+    for (const std::string& line : lines) {
+        texts.emplace_back(Render_Text(line, SIZE, Colour{255, 255, 255}), Render_Text(line, SIZE, Colour{}));
+        height += texts.back().first.height();
+    }
+    int y = std::max(bottom - height - 10, 0);
+    for (const auto& [white, black] : texts) {
+        int x = centre_x - white.width() / 2;
+        x = std::max(0, std::min(x, screen.width() - white.width() - 2));
+        screen.Blit(black, {x, y});
+        screen.Blit(white, {x + 2, y - 2});
+        y += white.height();
+    }
+}
+
 }  // namespace
 
 bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) {
-    enum class Current { MAIN, LEVEL, SLOTS } current = Current::MAIN;
+    enum class Current { MAIN, LEVEL, SLOTS, REPLACE } current = Current::MAIN;
     // An autosave found damaged is not offered again in this run; the file is left alone.
     bool autosave_damaged = false;
     const auto offers_continue = [&] { return !autosave_damaged && Autosave_Exists(); };
@@ -90,42 +135,86 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
     std::unique_ptr<Menu> main_menu = std::make_unique<Toggle_Sound_Menu>(Main_Menu_Items(menu_continues));
     std::unique_ptr<Menu> level_menu = std::make_unique<Menu>(Level_Menu_Items());
     std::unique_ptr<Menu> slot_menu;
+    // The question before a game takes the unfinished one's place: what it would replace,
+    // and the game waiting for the answer (a level, or a slot to restore).
+    std::unique_ptr<Menu> replace_menu;
+    std::vector<std::string> question;
+    std::optional<MenuCommand> pending_level, pending_slot;
+    // What went wrong out of the player's sight (a refused fullscreen, an autosave that
+    // failed as the game was left), shown on the title until the next command.
+    std::vector<std::string> notices;
 
     // Plays one game; true when the player asked to leave the program.
     auto play = [&](std::optional<MenuCommand> slot, std::optional<MenuCommand> level) {
         Game game(event, clock, slot, level, PlayMode::OFF, "", "");
-        return game.Main_Loop();
+        const bool leave = game.Main_Loop();
+        if (const std::optional<std::string>& failure = game.Leave_Autosave_Failure()) {
+            notices = {"The game you left could not be autosaved:", *failure};
+            std::cout << notices.front() << ' ' << *failure << std::endl;
+        }
+        return leave;
+    };
+    // Continues the autosave's game; true when the player asked to leave the program.
+    auto continue_game = [&](const SurfaceType& picture) {
+        // Checked here, so that a damaged autosave leaves the player in this menu with the
+        // reason rather than in a new game.
+        if (const Load_Result check = Load_Autosave(VERSION); !check.data) {
+            autosave_damaged = true;
+            Show_Message(picture, event, {check.error.value_or(std::string(RESTORE_ERROR))});
+            return false;
+        }
+        return play(MenuCommand::CONTINUE, std::nullopt);
+    };
+    // Plays the new or restored game, first asking when it would take the place of an
+    // unfinished one; true when the player asked to leave the program.
+    auto play_instead = [&](std::optional<MenuCommand> slot, std::optional<MenuCommand> level) {
+        const std::optional<Unfinished_Game> unfinished =
+            offers_continue() && level != MenuCommand::TUTORIAL ? Find_Unfinished_Game() : std::nullopt;
+        if (!unfinished) return play(slot, level);
+        pending_slot = slot;
+        pending_level = level;
+        question = Replace_Question(*unfinished, slot.has_value());
+        // Like every text the title screen shows, the question goes to the output as well.
+        for (const std::string& line : question) std::cout << line << '\n';
+        std::cout << std::flush;
+        replace_menu = std::make_unique<Menu>(Replace_Menu_Items(slot.has_value()));
+        current = Current::REPLACE;
+        return false;
     };
 
     for (;;) {
+        // A logout during any wait of the title screen ends the program as it ends a game.
+        if (event.Close_Signalled()) return true;
         // A game just left may have written or removed the autosave.
         if (current == Current::MAIN && offers_continue() != menu_continues) {
             menu_continues = offers_continue();
             main_menu = std::make_unique<Toggle_Sound_Menu>(Main_Menu_Items(menu_continues));
         }
+        for (std::string& notice : event.Take_Notices()) notices.push_back(std::move(notice));
         SurfaceType screen = event.resurface();
         const int width = screen.width(), height = screen.height();
         SurfaceType picture = Draw_Title(screen, name);
         Menu& menu = current == Current::MAIN    ? *main_menu
                      : current == Current::LEVEL ? *level_menu
-                                                 : *slot_menu;
+                     : current == Current::SLOTS ? *slot_menu
+                                                 : *replace_menu;
+        const SurfacePosition centre{width * 3 / 4, 10 + height / 2};
         menu.Force_Full_Update();
-        const auto [quit, command] =
-            Simple_Menu_Loop(screen, menu, SurfacePosition{width * 3 / 4, 10 + height / 2}, event);
+        if (current == Current::REPLACE) {
+            // The question stands over the menu, which is laid out first to say where.
+            menu.Draw(screen, centre);
+            Draw_Question(screen, question, centre.x, menu.bbox.top);
+        }
+        Draw_Notices(screen, notices, centre.x);
+        const auto [quit, command] = Simple_Menu_Loop(screen, menu, centre, event);
         if (quit) return true;
         if (!command) continue;
+        notices.clear();
         switch (current) {
             case Current::MAIN:
                 switch (*command) {
                     case MenuCommand::CONTINUE:
-                        // Checked here, so that a damaged autosave leaves the player in this
-                        // menu with the reason rather than in a new game.
-                        if (const Load_Result check = Load_Autosave(VERSION); !check.data) {
-                            autosave_damaged = true;
-                            Show_Message(picture, event, {check.error.value_or(std::string(RESTORE_ERROR))});
-                            break;
-                        }
-                        if (play(MenuCommand::CONTINUE, std::nullopt)) return true;
+                        if (continue_game(picture)) return true;
                         break;
                     case MenuCommand::NEW_GAME:
                         current = Current::LEVEL;
@@ -151,12 +240,20 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                 break;
             case Current::LEVEL:
                 current = Current::MAIN;
-                if (*command != MenuCommand::CANCEL && play(std::nullopt, *command)) return true;
+                if (*command != MenuCommand::CANCEL && play_instead(std::nullopt, *command)) return true;
                 break;
             case Current::SLOTS:
                 current = Current::MAIN;
                 if (*command != MenuCommand::CANCEL && *command != MenuCommand::UNUSED &&
-                    play(*command, std::nullopt)) {
+                    play_instead(*command, std::nullopt)) {
+                    return true;
+                }
+                break;
+            case Current::REPLACE:
+                current = Current::MAIN;
+                if (*command == MenuCommand::CONTINUE) {
+                    if (continue_game(picture)) return true;
+                } else if (*command != MenuCommand::CANCEL && play(pending_slot, pending_level)) {
                     return true;
                 }
                 break;

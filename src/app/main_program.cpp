@@ -20,6 +20,7 @@
 #include "canvas/font.h"
 #include "canvas/frame_clock.h"
 #include "canvas/mail.h"
+#include "canvas/menu.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/sound.h"
@@ -102,11 +103,15 @@ void Show_Watch_Failure(Events& event, const std::string& text) {
     view.season = "No";
     view.pace = "Stopped";
     Watch_Strip strip;
+    std::vector<std::string> notices;
     for (;;) {
         SurfaceType screen = event.resurface();
         screen.Fill(Colour{0, 0, 0});
         SurfaceType map = screen.Sub_Surface({0, 0, screen.height(), screen.height()});
         strip.Draw(map, view);
+        // A refused fullscreen is told here too, beside the strip.
+        for (std::string& notice : event.Take_Notices()) notices.push_back(std::move(notice));
+        Draw_Notices(screen, notices, screen.width() * 3 / 4);
         event.Update_Window();
         Event e = event.wait();
         while (e.type != Event_Kind::EMPTY && e.type != Event_Kind::QUIT) e = event.poll();
@@ -189,7 +194,9 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     const bool watch = options.watch.has_value();
 
     Step("loading the settings");
-    config::Initialise(options.safe);
+    // Watching writes no settings: there --safe only starts from the defaults.
+    config::Initialise(options.safe && !watch);
+    if (options.safe && watch) cfg.Reset();
 
     Step("resetting the messages");
     Initialise_Mail();
@@ -271,7 +278,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
                 }
                 if (game) {
                     game->Main_Loop();
-                    shown_failure = game->Watch_Error();
+                    // A damaged recording fails the run however far the viewer got.
+                    shown_failure = game->Watch_Damage();
                     if (!shown_failure) return_code = 0;
                 }
             } else {

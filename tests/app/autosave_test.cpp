@@ -58,6 +58,20 @@ class AutosaveTest : public WindowProgramTest {
         EnvGuard h("HOME", home.path().string());
         return Load_Autosave(VERSION);
     }
+
+    // The level of the game in the autosave; none when it cannot be read.
+    std::optional<MenuCommand> Autosave_Level() {
+        const Load_Result autosave = Read_Autosave();
+        if (!autosave.data) return std::nullopt;
+        return autosave.data->challenge;
+    }
+
+    // The pixels of the title screen's foot, where its notices stand (the window is
+    // 1024 x 768): the right half, the bottom 80 lines.
+    static std::string Title_Foot(const std::string& window) {
+        return testing::Capture(
+            {"import", "-window", window, "-crop", "512x80+512+688", "-depth", "8", "rgb:-"});
+    }
 };
 
 TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSameNetwork) {
@@ -202,6 +216,118 @@ TEST_F(AutosaveTest, TheLogoutSignalsAutosaveAndADamagedAutosaveIsRefused) {
     Key(window, "Escape");
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Read_File(Autosave_File()).value_or(""), bytes);
+
+    // A logout while that message waits for a key ends the program as in a game: the
+    // settings are saved and the run ends at once, rather than taking the signal as a key.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM during the message" : "SIGHUP during the message");
+        fs::remove(home / ".tolvane.cfg");
+        const pid_t again = Start_Title();
+        const std::string shown = Find_Window(again);
+        ASSERT_FALSE(shown.empty());
+        Key(shown, "c");
+        ASSERT_TRUE(Wait_For_Output(again, std::string(RESTORE_ERROR))) << Output(again);
+        ASSERT_EQ(::kill(again, signal), 0);
+        EXPECT_EQ(Wait(again, std::chrono::seconds(30)), 0);
+        EXPECT_TRUE(fs::exists(home / ".tolvane.cfg")) << "the settings were not saved";
+    }
+}
+
+TEST_F(AutosaveTest, TheAutosaveBelongsToItsGameAndIsReplacedOnlyWhenThePlayerSaysSo) {
+    const pid_t pid = Start_Title();
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+
+    // A Peaceful game, saved into slot 1 and left: it is the unfinished game.
+    Key(window, "n");
+    Key(window, "p");
+    ASSERT_TRUE(Wait_For_Output(pid, "You are playing a Peaceful game.")) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "s");
+    Key(window, "1");
+    ASSERT_TRUE(Wait_For_Output(pid, "Game saved.")) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "q");
+    ASSERT_TRUE(Wait_Until([&] { return Autosave_Level() == MenuCommand::PEACEFUL; })) << Output(pid);
+    const std::string kept = Read_File(Autosave_File()).value_or("");
+
+    // A new game, or a slot restored from the title, would take its place: the player is asked,
+    // with the game named, and Cancel keeps it.
+    const std::string question = "Your unfinished Peaceful game, on day ";
+    Key(window, "n");
+    Key(window, "b");
+    ASSERT_TRUE(Wait_For_Output(pid, question)) << Output(pid);
+    EXPECT_TRUE(Wait_For_Output(pid, "will be replaced by the new game.")) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "r");
+    Key(window, "1");
+    ASSERT_TRUE(Wait_For_Output(pid, question, std::chrono::seconds(90), 2)) << Output(pid);
+    EXPECT_TRUE(Wait_For_Output(pid, "will be replaced by the restored game.")) << Output(pid);
+    Key(window, "Escape");
+    // Continue, offered with the question, brings the unfinished game back instead.
+    Key(window, "n");
+    Key(window, "b");
+    ASSERT_TRUE(Wait_For_Output(pid, question, std::chrono::seconds(90), 3)) << Output(pid);
+    Key(window, "c");
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
+    EXPECT_EQ(Occurrences(Output(pid), BEGINNER), 0) << "a Beginner game was started: " << Output(pid);
+    EXPECT_EQ(Read_File(Autosave_File()).value_or(""), kept) << "the question changed the autosave";
+    Key(window, "Escape");
+    Key(window, "q");
+
+    // Said yes to, the new game replaces it once it is left.
+    Key(window, "n");
+    Key(window, "b");
+    ASSERT_TRUE(Wait_For_Output(pid, question, std::chrono::seconds(90), 4)) << Output(pid);
+    Key(window, "n");
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "q");
+    ASSERT_TRUE(Wait_Until([&] { return Autosave_Level() == MenuCommand::BEGINNER; })) << Output(pid);
+
+    // Continue the Beginner game, restore slot 1's Peaceful game in it and lose that: the
+    // autosave holds the Beginner game, which the lost game does not take with it.
+    const int restored = Occurrences(Output(pid), RESTORED);
+    Key(window, "c");
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED, std::chrono::seconds(90), restored + 1)) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "r");
+    Key(window, "1");
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED, std::chrono::seconds(90), restored + 2)) << Output(pid);
+    Key(window, "F8");
+    ASSERT_TRUE(Wait_For_Output(pid, "Game Over!")) << Output(pid);
+    // Out through the end menu and the title's Exit: everything the game does at its end is done.
+    Key(window, "q");
+    Key(window, "Escape");
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(Autosave_Level(), MenuCommand::BEGINNER) << Terminal();
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+TEST_F(AutosaveTest, AnAutosaveThatFailsOnLeavingIsShownOnTheTitleWhichOffersNoContinue) {
+    // A directory in the autosave's place: no game can be written there, and none continued.
+    fs::create_directory(Autosave_File());
+    const pid_t pid = Start_Title();
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    const std::string foot = Title_Foot(window);
+    ASSERT_FALSE(foot.empty()) << "the window's pixels cannot be read";
+    // No question either: the directory is no unfinished game.
+    Key(window, "n");
+    Key(window, "b");
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER)) << Output(pid);
+    Key(window, "Escape");
+    Key(window, "q");
+    ASSERT_TRUE(Wait_For_Output(pid, "The game could not be autosaved.")) << Output(pid);
+    EXPECT_TRUE(Wait_Until([&] { return Title_Foot(window) != foot; }))
+        << "the failure is not shown on the title screen";
+    EXPECT_TRUE(Wait_For_Output(pid, "The game you left could not be autosaved:")) << Output(pid);
+    // C continues nothing, so Escape is the title's Exit.
+    Key(window, "c");
+    Key(window, "Escape");
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_TRUE(fs::is_directory(Autosave_File()));
+    EXPECT_EQ(Terminal().find(RESTORED), std::string::npos) << Terminal();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/program_support.h"
+#include "app/window_close_support.h"
+#include "base/config.h"
 #include "core/game/recording_tools.h"
 #include "play/watch_strip.h"
 
@@ -149,6 +151,62 @@ TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
     EXPECT_EQ(Close(pid), 1);
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
     EXPECT_NE(Terminal().find("Playback error"), std::string::npos) << Terminal();
+}
+
+// The damage is known from the moment it is found: however the viewer leaves, before the
+// damage or after going back from it, the run fails.
+TEST_F(WatchTest, DamagedRecordingEndsWithStatusOneHoweverTheViewerLeaves) {
+    auto packets = testing_support::Read_Packets(FIXTURE.string());
+    testing_support::Damage_Middle_Action(packets);
+    const fs::path damaged = home / "damaged.rec";
+    testing_support::Write_Raw(damaged.string(), testing_support::Packet_Bytes(packets));
+
+    enum class Leave { SIGNAL, CLOSE, BACK_TO_THE_START_THEN_CLOSE };
+    for (const Leave leave : {Leave::SIGNAL, Leave::CLOSE, Leave::BACK_TO_THE_START_THEN_CLOSE}) {
+        SCOPED_TRACE(leave == Leave::SIGNAL  ? "SIGTERM before the damage"
+                     : leave == Leave::CLOSE ? "window closed before the damage"
+                                             : "back to the start after the damage, then closed");
+        const pid_t pid = Start_Watching(damaged);
+        const std::string window = Find_Window(pid);
+        ASSERT_FALSE(window.empty());
+        int status = -1;
+        switch (leave) {
+            case Leave::SIGNAL:
+                status = Close(pid);
+                break;
+            case Leave::CLOSE:
+                ASSERT_TRUE(testing::Send_Window_Close(window));
+                status = Wait(pid);
+                break;
+            case Leave::BACK_TO_THE_START_THEN_CLOSE:
+                Key(window, "End");
+                ASSERT_TRUE(Wait_For_Output(pid, "Playback error")) << Output(pid);
+                EXPECT_EQ(Press(pid, window, "Home").frame, 0);
+                ASSERT_TRUE(testing::Send_Window_Close(window));
+                status = Wait(pid);
+                break;
+        }
+        EXPECT_EQ(status, 1) << Terminal();
+        EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+    }
+}
+
+// Watching writes no settings, and --safe does not make it: the player's file stays as it
+// was, while the run itself starts from the defaults.
+TEST_F(WatchTest, SafeWatchingLeavesTheSettingsFileAlone) {
+    Config mine;
+    mine.mute = false;
+    mine.width = 1200;
+    mine.height = 900;
+    const std::string text = config::Encode_Settings(mine);
+    testing::Write_File(home / ".tolvane.cfg", text);
+    const pid_t pid = Spawn({PROGRAM.string(), "--no-sound", "--safe", "--watch", FIXTURE.string()}, Env(),
+                            home / "terminal.txt", home.path());
+    ASSERT_FALSE(Find_Window(pid).empty());
+    // The defaults' window, not the file's.
+    EXPECT_EQ(Wait_For_Size(pid, {1024, 768}), (SurfacePosition{1024, 768}));
+    EXPECT_EQ(Close(pid), 0);
+    EXPECT_EQ(Read_File(home / ".tolvane.cfg").value_or(""), text);
 }
 
 TEST_F(WatchTest, UnreadableRecordingShowsItsErrorInTheWindow) {

@@ -228,8 +228,10 @@ Load_Result Load(const Game_Data& g, MenuCommand slot) {
 std::string Autosave_Name() { return In_Home("autosave.dat"); }
 
 bool Autosave_Exists() {
+    // Only a regular file (or a link to one) can hold a game; a directory or a device in
+    // its place is no game to continue.
     std::error_code ec;
-    return std::filesystem::exists(Autosave_Name(), ec);
+    return std::filesystem::is_regular_file(Autosave_Name(), ec);
 }
 
 std::optional<std::string> Autosave(Game_Data& g, std::string_view label_text) {

@@ -69,6 +69,7 @@ Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t>
 // The autosave's file beside the slots: ".tolvane.autosave.dat" in the home directory, or
 // "autosave.dat" in the working directory.
 std::string Autosave_Name();
+// Whether the autosave's place holds a regular file (directly or through a link).
 bool Autosave_Exists();
 // Saves `g` as the autosave, in a slot's format and with a slot's crash-safe write: a failure
 // (SAVE_ERROR and what failed) leaves the previous autosave whole. `g` goes on with a fresh

@@ -58,7 +58,7 @@ Recording_Seek Seek_Recording(const std::string& file, long target_frame) {
     return seek;
 }
 
-long Recording_Frames(const std::string& file, bool* damaged) {
+long Recording_Frames(const std::string& file, bool* damaged, std::string* damage) {
     if (damaged) *damaged = false;
     Muted_Feedback muted;
     Driver_Options options;
@@ -72,9 +72,10 @@ long Recording_Frames(const std::string& file, bool* damaged) {
             driver.Frame();
         }
     } catch (const PlaybackEOF&) {
-    } catch (const PlaybackError&) {
+    } catch (const PlaybackError& e) {
         if (!damaged) throw;
         *damaged = true;
+        if (damage) *damage = e.what();
     }
     return frame;
 }

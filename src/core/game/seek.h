@@ -28,8 +28,9 @@ struct Recording_Seek {
 Recording_Seek Seek_Recording(const std::string& file, long target_frame);
 
 // How far a recording plays: the frame a seek to its very end lands on. A damaged recording
-// plays up to the frame in which its damage shows; `damaged` (when given) tells whether it is.
-long Recording_Frames(const std::string& file, bool* damaged = nullptr);
+// plays up to the frame in which its damage shows; `damaged` (when given) tells whether it is,
+// and `damage` (when given with it) what the damage is.
+long Recording_Frames(const std::string& file, bool* damaged = nullptr, std::string* damage = nullptr);
 
 // A recording watched as a film: how many frames a jump of `days` moves, clamped to the
 // recording's frames 0 to `last_frame`.

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/config.h"
 #include "base/feedback.h"
@@ -237,6 +239,11 @@ bool Events::Set_Fullscreen(bool on) {
     if (on == fullscreen_) return true;
     SDL_Window* w = window_.get();
     if (on) {
+        // In test mode the refusal of a desktop that has no fullscreen can be asked for.
+        if (is_testing && std::getenv("TOLVANE_TEST_REFUSE_FULLSCREEN")) {
+            SDL_SetError("the desktop refused it (TOLVANE_TEST_REFUSE_FULLSCREEN)");
+            return Fullscreen_Refused(true);
+        }
         SDL_Rect bounds{};
         const int display = SDL_GetWindowDisplayIndex(w);
         if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return Fullscreen_Refused(true);
@@ -271,9 +278,11 @@ bool Events::Fullscreen_Refused(bool on) {
         std::string(on ? "Fullscreen is not available: " : "The window cannot be restored: ") +
         SDL_GetError();
     std::cout << text << std::endl;
-    New_Mail(text, {255, 100, 0});
+    notices_.push_back(text);
     return false;
 }
+
+std::vector<std::string> Events::Take_Notices() { return std::exchange(notices_, {}); }
 
 Event Events::Take(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
@@ -291,7 +300,10 @@ Event Events::Take(const SDL_Event& e) {
 
 Event Events::poll() {
     Service_Sound_Queue();
-    if (Event quit; Take_Quit_Request(quit)) return quit;
+    if (Event quit; Take_Quit_Request(quit)) {
+        close_signalled_ = true;
+        return quit;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return Event{};
     return Take(e);
@@ -302,7 +314,10 @@ Event Events::wait() {
     SDL_Event e;
     // The wait wakes now and then to see whether a signal asked the program to close.
     for (;;) {
-        if (Event quit; Take_Quit_Request(quit)) return quit;
+        if (Event quit; Take_Quit_Request(quit)) {
+            close_signalled_ = true;
+            return quit;
+        }
         if (SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) break;
     }
     // The sound module wakes this wait when a channel finishes, so that its queued sound

@@ -106,9 +106,17 @@ class Events {
     SDL_Window* window() const { return window_.get(); }
     // Switches between the window and fullscreen at the desktop's own resolution (no change of
     // video mode). When the window system refuses, the window stays as it was, the reason
-    // is printed and posted as a message, and false is returned.
+    // is printed and kept for Take_Notices, and false is returned. In test mode the variable
+    // TOLVANE_TEST_REFUSE_FULLSCREEN makes every switch into fullscreen refused.
     bool Set_Fullscreen(bool on);
     bool Is_Fullscreen() const { return fullscreen_; }
+    // What the window system refused since the last call (the reasons of a refused
+    // fullscreen), for the screen now shown to show; taking them empties the list.
+    std::vector<std::string> Take_Notices();
+    bool Has_Notices() const { return !notices_.empty(); }
+    // Whether a close asked for by a signal (a logout) was taken from the queue: every screen
+    // then leaves as the window's close leaves a game, whatever it was waiting for.
+    bool Close_Signalled() const { return close_signalled_; }
     // Closes the window (also done when the Events object goes).
     void Close_Window() {
         window_.reset();
@@ -158,6 +166,8 @@ class Events {
     WindowPtr window_;
     Letterbox_State letterbox_;
     bool fullscreen_ = false;
+    bool close_signalled_ = false;
+    std::vector<std::string> notices_;
     // The window's place and size before fullscreen.
     SDL_Rect windowed_{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, MINIMUM_WIDTH, MINIMUM_HEIGHT};
 };

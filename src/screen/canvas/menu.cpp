@@ -293,16 +293,66 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
         }
         command = current_menu.Get_Command();
         current_menu.Select(std::nullopt);
-        if (resized) break;
+        if (resized || (io.redraw && io.redraw())) break;
     }
     return {quit, command};
 }
 
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
                                   Events& event) {
-    return Simple_Menu_Loop(screen, current_menu, xy,
-                            Menu_Loop_IO{[&event] { return event.wait(); }, [&event] { return event.poll(); },
-                                         [&event] { event.Update_Window(); }});
+    return Simple_Menu_Loop(
+        screen, current_menu, xy,
+        Menu_Loop_IO{[&event] { return event.wait(); }, [&event] { return event.poll(); },
+                     [&event] { event.Update_Window(); }, [&event] { return event.Has_Notices(); }});
+}
+
+namespace {
+
+constexpr int NOTICE_SIZE = 14;
+
+// `line` broken between words into pieces no wider than `width` (a single word wider than
+// that stays whole).
+std::vector<std::string> Break_Line(const std::string& line, int width) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t end = line.find(' ', at);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(at, end - at);
+        const std::string joined = piece.empty() ? word : piece + " " + word;
+        if (!piece.empty() && Render_Outlined_Text(joined, NOTICE_SIZE, NOTICE_COLOUR).width() > width) {
+            pieces.push_back(piece);
+            piece = word;
+        } else {
+            piece = joined;
+        }
+        at = end + 1;
+    }
+    pieces.push_back(piece);
+    return pieces;
+}
+
+}  // namespace
+
+RectType Draw_Notices(SurfaceType& screen, const std::vector<std::string>& lines, int centre_x) {
+    const int margin = std::max(screen.height() / 80, 4);
+    std::vector<SurfaceType> texts;
+    for (const std::string& line : lines) {
+        for (const std::string& piece : Break_Line(line, screen.width() - 2 * margin))
+            texts.push_back(Render_Outlined_Text(piece, NOTICE_SIZE, NOTICE_COLOUR));
+    }
+    RectType drawn;
+    int y = screen.height() - margin;
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+        y -= text->height();
+        int x = centre_x - text->width() / 2;
+        x = std::max(0, std::min(x, screen.width() - text->width()));
+        screen.Blit(*text, {x, y});
+        const RectType area{x, y, text->width(), text->height()};
+        drawn = drawn.width > 0 ? drawn.Union(area) : area;
+    }
+    return drawn;
 }
 
 }  // namespace tolvane

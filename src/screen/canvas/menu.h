@@ -113,6 +113,9 @@ struct Menu_Loop_IO {
     std::function<Event()> wait;
     std::function<Event()> poll;
     std::function<void()> show;
+    // Whether the screen under the menu must be drawn again (a notice arrived): the loop then
+    // returns as after a resize. None never asks.
+    std::function<bool()> redraw = {};
 };
 
 // (quit requested, command chosen)
@@ -120,10 +123,20 @@ using Menu_Loop_Result = std::pair<bool, std::optional<MenuCommand>>;
 
 // Runs the menu centred on `xy` until a choice or a quit request, both returned when they
 // come in one batch of events; a window resize returns at once, with the quit request and
-// the choice that came before it (none if none), leaving later events queued.
+// the choice that came before it (none if none), leaving later events queued. With the
+// event source, a notice it has for the screen (Take_Notices) returns after its batch too,
+// so that the caller draws the screen again with it.
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
                                   Events& event);
 Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::optional<SurfacePosition> xy,
                                   const Menu_Loop_IO& io);
+
+// The colour of the notices over a menu screen: what went wrong, and is not the menu's.
+inline constexpr Colour NOTICE_COLOUR{255, 150, 40};
+
+// Draws `lines` outlined in NOTICE_COLOUR near the foot of `screen`, the last lowest, each
+// centred on `centre_x` as far as the screen allows and broken between words where it is
+// wider than the screen; returns the area drawn (empty for no lines).
+RectType Draw_Notices(SurfaceType& screen, const std::vector<std::string>& lines, int centre_x);
 
 }  // namespace tolvane

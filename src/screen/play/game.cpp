@@ -233,9 +233,16 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
 
     if (watch && mode == PlayMode::PLAYBACK) {
         watching.emplace();
-        // A damaged recording plays up to its damage, where the watched game stops too.
+        // A damaged recording plays up to its damage, where the watched game stops too. The
+        // damage is known from here on, wherever the viewer goes.
         bool damaged = false;
-        watching->last_frame = Recording_Frames(playback_file, &damaged);
+        std::string damage;
+        watching->last_frame = Recording_Frames(playback_file, &damaged, &damage);
+        if (damaged) {
+            watching->damage = damage;
+            std::cout << "The recording is damaged: it plays up to frame " << watching->last_frame
+                      << std::endl;
+        }
         watching->strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
     }
 }
@@ -352,6 +359,9 @@ void Game::Frame() {
 }
 
 void Game::Frame_Steps() {
+    // What the window system refused (at start-up, or at a key of the last frame) is told on
+    // the map like any other message.
+    for (const std::string& notice : event.Take_Notices()) New_Mail(notice, {255, 100, 0});
     menu_open = Menu_Shown();
     pauses.Set(Pause_Reason::MENU, menu_open);
     // The key help holds the game behind it.
@@ -535,23 +545,27 @@ bool Game::Speed_Key(const Event& e) {
     }
 }
 
-void Game::Autosave_Game() {
+std::optional<std::string> Game::Autosave_Game() {
     // Recorded and played-back games are tests: they leave the player's files alone. A
     // tutorial cannot be restored into its lesson, and a finished game has nothing to keep.
-    if (playback_mode != PlayMode::OFF || g->challenge == MenuCommand::TUTORIAL || !g->game_running) return;
+    if (playback_mode != PlayMode::OFF || g->challenge == MenuCommand::TUTORIAL || !g->game_running)
+        return std::nullopt;
     char label[160];
     std::snprintf(label, sizeof label, "Day %u - %s season - %s",
                   static_cast<unsigned>(g->game_time.Get_Day()), g->season_fx->name.c_str(),
                   Local_Timestamp().c_str());
-    if (const std::optional<std::string> error = Autosave(*g, label)) {
+    std::optional<std::string> error = Autosave(*g, label);
+    if (error) {
         New_Mail("The game could not be autosaved. " + *error, {255, 100, 0});
     } else {
         owns_autosave = true;
     }
+    return error;
 }
 
 void Game::Leave(bool to_desktop) {
-    Autosave_Game();
+    // The map is not drawn again: the caller shows a failure where the player goes next.
+    leave_autosave_failure = Autosave_Game();
     loop_running = false;
     if (to_desktop) quit = true;
 }
@@ -742,7 +756,9 @@ Game_Data& Game::Restore(MenuCommand cmd) {
         cmd == MenuCommand::CONTINUE ? Load_Autosave(g->version) : Restore_Game(*g, *demo, cmd);
     if (result.data) {
         g = std::move(result.data);
-        owns_autosave = owns_autosave || cmd == MenuCommand::CONTINUE;
+        // The autosave belongs to the game that wrote it: once a slot's game replaces the
+        // one played, ending it leaves the autosave to its own game.
+        owns_autosave = cmd == MenuCommand::CONTINUE;
         ui->Set_Network(*g->net);
         // The restored game has its own orientation of the backdrop.
         Lay_Out_Backdrop();
@@ -909,6 +925,7 @@ void Game::Reach_End() {
 
 void Game::Stop_On_Error(const std::string& text) {
     watching->error = text;
+    if (!watching->damage) watching->damage = text;
     std::cout << "Playback error: " << text << std::endl;
     frame.alarm.Set(0.0);
 }
@@ -916,6 +933,11 @@ void Game::Stop_On_Error(const std::string& text) {
 const std::optional<std::string>& Game::Watch_Error() const {
     static const std::optional<std::string> none;
     return watching ? watching->error : none;
+}
+
+const std::optional<std::string>& Game::Watch_Damage() const {
+    static const std::optional<std::string> none;
+    return watching ? watching->damage : none;
 }
 
 std::optional<Watch_View> Game::Watch_Strip_View() {

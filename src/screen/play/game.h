@@ -92,6 +92,11 @@ class Game : public Special_Action_Target {
     long Watch_Last_Frame() const { return watching ? watching->last_frame : 0; }
     // The playback error that stopped a watched recording, or none.
     const std::optional<std::string>& Watch_Error() const;
+    // The damage of a watched recording, known from the moment it was found (at the set-up,
+    // or when the viewer met it) and kept whatever the viewer does next; none for a whole one.
+    const std::optional<std::string>& Watch_Damage() const;
+    // Why the autosave made when the player left the game failed, or none.
+    const std::optional<std::string>& Leave_Autosave_Failure() const { return leave_autosave_failure; }
     const Pause_Reasons& Pauses() const { return pauses; }
     // Whether the game runs fast now: the panel's button held, Tab held or F toggled on.
     bool Fast_Forward() const;
@@ -131,8 +136,9 @@ class Game : public Special_Action_Target {
     void Stop_Fast_Forward();
     // The keys of pause and fast forward; true when the key was one of them.
     bool Speed_Key(const Event& e);
-    // Saves an unfinished, unrecorded game as the autosave; a failure is posted as a message.
-    void Autosave_Game();
+    // Saves an unfinished, unrecorded game as the autosave; a failure is posted as a message
+    // and returned.
+    std::optional<std::string> Autosave_Game();
     // Leaves the game: with `to_desktop` the program as well.
     void Leave(bool to_desktop);
     // The key help of the screen as it is now (the open menu's, else the map's and panel's).
@@ -179,6 +185,7 @@ class Game : public Special_Action_Target {
     // Whether the autosave is this game's (continued from it, or written by it), so that
     // the end of this game removes it.
     bool owns_autosave = false;
+    std::optional<std::string> leave_autosave_failure;
     // The key help's panel while it is open, else empty.
     SurfaceType key_help;
     int resize_counter = 0, resize_period = 0;
@@ -192,6 +199,7 @@ class Game : public Special_Action_Target {
         long last_frame = 0;
         bool at_end = false;
         std::optional<std::string> error;
+        std::optional<std::string> damage;
         // SDL ticks until which the strip stays up.
         std::uint32_t strip_until = 0;
     };

@@ -306,15 +306,20 @@ bool Review(const Review_Summary& summary, std::span<const Historical_Record> hi
         {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}},
     });
     int n = 0;
+    // What the window system refused meanwhile (a fullscreen), shown until the player moves on.
+    std::vector<std::string> notices;
     while (true) {
         // Taken anew each time, so that a resize is honoured.
         SurfaceType screen = event.resurface();
         Draw_Review(screen, summary, n, Graph_Samples(historian, n));
+        for (std::string& notice : event.Take_Notices()) notices.push_back(std::move(notice));
+        Draw_Notices(screen, notices, screen.width() * 3 / 4);
         menu.Select(std::nullopt);  // the screen under it was redrawn: draw the menu again
         const auto [quit, command] = Simple_Menu_Loop(
             screen, menu, SurfacePosition{screen.width() * 3 / 4, screen.height() / 2}, event);
         if (quit) return true;
         if (command == MenuCommand::MENU) return false;
+        if (command) notices.clear();
         n = Next_Graph(n, command);
     }
 }

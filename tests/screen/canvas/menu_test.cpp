@@ -5,7 +5,9 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "base/config.h"
@@ -336,6 +338,55 @@ TEST_F(Menu_Test, TheModalLoopReturnsAsTheRulesSay) {
             EXPECT_EQ(menu.Get_Command(), std::nullopt);  // read and cleared
         }
     }
+}
+
+TEST_F(Menu_Test, ANoticeEndsTheModalLoopAfterItsBatchSoThatTheScreenIsDrawnAgain) {
+    SurfaceType screen = SurfaceType::Create_Opaque(400, 300);
+    struct Case {
+        const char* name;
+        std::deque<std::vector<Event>> batches;
+        int notice_after;  // the batch after which a notice is waiting; 0 for none
+        Menu_Loop_Result result;
+        int shows;
+    };
+    for (const Case& c : {
+             Case{"a notice alone", {{Of(Event_Kind::OTHER)}, {Key(SDLK_n)}}, 1, {false, std::nullopt}, 1},
+             Case{"a notice with a choice in its batch", {{Key(SDLK_n)}}, 1, {false, MenuCommand::NEW_GAME}, 1},
+             Case{"no notice", {{Of(Event_Kind::OTHER)}, {Key(SDLK_n)}}, 0, {false, MenuCommand::NEW_GAME}, 2},
+         }) {
+        SCOPED_TRACE(c.name);
+        Menu menu({Button(MenuCommand::NEW_GAME, "New", {SDLK_n})});
+        Script script(c.batches);
+        Menu_Loop_IO io = script.IO();
+        const std::size_t batches = c.batches.size();
+        io.redraw = [&] {
+            return c.notice_after > 0 && batches - script.batches.size() >= static_cast<std::size_t>(c.notice_after);
+        };
+        EXPECT_EQ(Simple_Menu_Loop(screen, menu, SurfacePosition{200, 150}, io), c.result);
+        EXPECT_EQ(script.shows, c.shows);
+    }
+}
+
+TEST_F(Menu_Test, NoticesStandAtTheFootBrokenBetweenWordsToTheScreensWidth) {
+    SurfaceType screen = SurfaceType::Create_Opaque(400, 300);
+    EXPECT_EQ(Draw_Notices(screen, {}, 300).width, 0);
+    const RectType one = Draw_Notices(screen, {"Short"}, 300);
+    ASSERT_GT(one.height, 0);
+    EXPECT_LE(one.bottom(), 300);
+    EXPECT_GT(one.bottom(), 280) << "not at the foot";
+    EXPECT_LE(one.right(), 400);
+    EXPECT_LE(std::abs(one.left + one.width / 2 - 300), 1) << "not centred on the given x";
+
+    // A line wider than the screen is broken between words, each piece inside the screen; the
+    // last line given stands lowest.
+    std::string long_line;
+    for (int i = 0; i < 30; ++i) long_line += "word" + std::to_string(i) + " ";
+    long_line += "/a/path/without/blanks";
+    const RectType broken = Draw_Notices(screen, {long_line, "Short"}, 300);
+    EXPECT_GE(broken.left, 0);
+    EXPECT_LE(broken.right(), 400);
+    EXPECT_GE(broken.height, 3 * one.height);
+    EXPECT_EQ(broken.bottom(), one.bottom());
 }
 
 TEST_F(Menu_Test, TheModalLoopPassesMouseEventsOn) {

@@ -23,6 +23,7 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/sound.h"
+#include "game/save_game.h"
 #include "play/game.h"
 #include "play/season_draw.h"
 #include "play/watch_strip.h"
@@ -190,6 +191,9 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
 
     Step("loading the settings");
     config::Initialise(options.safe);
+
+    Step("clearing what interrupted saves left");
+    Remove_Interrupted_Saves();
 
     Step("resetting the messages");
     Initialise_Mail();

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "app/app_test_support.h"
+#include "core/base/file_places.h"
 
 namespace tolvane {
 namespace {
@@ -239,9 +240,11 @@ TEST_F(SettingsFileTest, OnlyARegularFileIsReadAndAnythingElseKeepsTheDefaultsWi
     }
 }
 
-TEST_F(SettingsFileTest, TheFileTakesTheUsersUmask) {
+TEST_F(SettingsFileTest, ANewFileTakesTheUsersUmask) {
     for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{0}}) {
         SCOPED_TRACE(mask);
+        // A file that is there keeps its own mode.
+        std::filesystem::remove(File());
         const mode_t old = ::umask(mask);
         config::Initialise(true);
         ::umask(old);
@@ -249,6 +252,18 @@ TEST_F(SettingsFileTest, TheFileTakesTheUsersUmask) {
         ASSERT_EQ(::stat(File().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
     }
+}
+
+TEST_F(SettingsFileTest, SavingWritesThroughWhatIsInTheFilesPlace) {
+    config::FILENAME = File().string();
+    cfg.width = 1400;
+    testing_support::Expect_Each_Place_Written_Through(
+        home.path(), File(),
+        [] {
+            config::Save();
+            return true;  // failures are silent
+        },
+        false, [](const std::string& text) { return text == config::Encode_Settings(cfg); });
 }
 
 TEST(SettingsPlaceTest, HomeThenAppdataThenWorkingDirectory) {

@@ -202,13 +202,15 @@ inline void Expect_Each_Place_Written_Through(const fs::path& home, const fs::pa
             }
         }
         if (target.empty()) continue;
-        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
-        const auto text = testing::Read_File(target);
-        ASSERT_TRUE(text);
-        EXPECT_TRUE(written(*text)) << "the file holds " << text->substr(0, 40);
+        // Every case is checked even when one fails: no ASSERT here.
         struct stat info {};
-        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            ADD_FAILURE() << "no regular file at " << target;
+            continue;
+        }
         EXPECT_EQ(info.st_mode & 0777, c.mode);
+        const auto text = testing::Read_File(target);
+        EXPECT_TRUE(text && written(*text)) << "the file holds " << text.value_or("nothing").substr(0, 40);
     }
     ::umask(old_mask);
 }

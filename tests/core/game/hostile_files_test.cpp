@@ -299,7 +299,11 @@ TEST(Hostile_Saves, EachIsRefusedWholeThroughTheRestoreAndTheGameGoesOnUntouched
         Load_Result r = Restore_Game(current, demo, MenuCommand::SAVE3);
         ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(r.data);
-        ASSERT_TRUE(r.error);
+        // Every row is tried even when one fails.
+        if (!r.error) {
+            ADD_FAILURE() << "it restores";
+            continue;
+        }
         EXPECT_EQ(r.error->rfind(std::string(RESTORE_ERROR), 0), 0u) << *r.error;
         EXPECT_NE(r.error->find(c.expected), std::string::npos) << *r.error;
         EXPECT_EQ(Encode_Snapshot(current), before);
@@ -340,6 +344,7 @@ TEST(Hostile_Saves, TheUnusedWorkUnitsOfAGamePlayedOnStopAtTheTopOfTheirRange) {
     Load_Result r = Load_Bytes(VERSION, file);
     ASSERT_TRUE(r.data) << r.error.value_or("");
     Game_Data& g = *r.data;
+    ASSERT_TRUE(g.game_running);
     Frame_State frame;
     frame.cur_time = g.game_time.time();
     int before = g.wu_integral;

@@ -328,6 +328,21 @@ TEST(SystemInfoTest, OneLineWithTimeMediaAndExecutable) {
         << info;
 }
 
+TEST(SystemInfoTest, AHugeSearchPathIsCutToTheBoundThatSavesAreHeldTo) {
+    std::size_t at = 0;
+    {
+        EnvGuard search("LD_LIBRARY_PATH", "/x");
+        at = config::Get_System_Info().find("search path /x") + std::string("search path ").size();
+    }
+    // A character of two bytes that the bound would split is dropped whole.
+    const std::size_t before = config::MAX_SYSTEM_INFO_BYTES - at - 1;
+    EnvGuard search("LD_LIBRARY_PATH", std::string(before, 'a') + "\xC3\xA9" + std::string(40000, 'b'));
+    const std::string info = config::Get_System_Info();
+    EXPECT_EQ(info.size(), config::MAX_SYSTEM_INFO_BYTES - 1);
+    EXPECT_EQ(info.back(), 'a');
+    EXPECT_EQ(info.find('\n'), std::string::npos);
+}
+
 TEST(SystemInfoTest, TimestampHasTheFixedForm) {
     std::string t = config::Timestamp();
     EXPECT_EQ(t.size(), 24u) << t;

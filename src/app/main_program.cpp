@@ -24,6 +24,7 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/sound.h"
+#include "game/save_game.h"
 #include "play/game.h"
 #include "play/season_draw.h"
 #include "play/watch_strip.h"
@@ -197,6 +198,9 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     // Watching writes no settings: there --safe only starts from the defaults.
     config::Initialise(options.safe && !watch);
     if (options.safe && watch) cfg.Reset();
+
+    Step("clearing what interrupted saves left");
+    Remove_Interrupted_Saves();
 
     Step("resetting the messages");
     Initialise_Mail();

@@ -1,17 +1,16 @@
 // The settings record, its small versioned text file, and the home directory.
 #include "base/config.h"
 
-#include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "base/safe_file.h"
@@ -87,18 +86,6 @@ std::optional<std::string> Read_File(const std::string& path) {
         return std::nullopt;
     }
     return std::string(file.bytes->begin(), file.bytes->end());
-}
-
-bool Write_All(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 std::string Readlink(const char* path) {
@@ -184,26 +171,10 @@ void Initialise(bool delete_file) {
 }
 
 void Save() {
-    // The new file is written beside the old one and renamed over it only when complete, so
-    // a run that dies mid-write leaves the previous settings intact.
-    std::filesystem::path target(FILENAME);
-    std::string temp;
-    int fd = Create_Beside(FILENAME, temp);
-    if (fd < 0) return;
-    bool ok = Write_All(fd, Encode_Settings(cfg)) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), FILENAME.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return;
-    }
-    // Make the rename itself durable; a failure here changes nothing for the player.
-    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-    int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    // Replaced only once the new file is complete on disk, so a run that dies mid-write
+    // leaves the previous settings intact. A failure keeps the old file, silently.
+    const std::string text = Encode_Settings(cfg);
+    Replace_File(FILENAME, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string Timestamp() {
@@ -231,9 +202,16 @@ std::string Get_System_Info() {
     std::string executable = Readlink("/proc/self/exe");
     std::string install_dir =
         executable == "unknown" ? executable : std::filesystem::path(executable).parent_path().string();
-    return Timestamp() + "; " + platform + "; " + runtime + "; media " + media_library_version +
-           "; search path " + (search && *search ? search : "(system default)") + "; installed in " +
-           install_dir + "; executable " + executable;
+    std::string info = Timestamp() + "; " + platform + "; " + runtime + "; media " + media_library_version +
+                       "; search path " + (search && *search ? search : "(system default)") +
+                       "; installed in " + install_dir + "; executable " + executable;
+    if (info.size() > MAX_SYSTEM_INFO_BYTES) {
+        // Cut at the start of a character, so that the text stays readable.
+        std::size_t cut = MAX_SYSTEM_INFO_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(info[cut]) & 0xC0) == 0x80) --cut;
+        info.resize(cut);
+    }
+    return info;
 }
 
 }  // namespace config

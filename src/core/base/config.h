@@ -44,12 +44,18 @@ std::optional<std::string> Get_Home();
 // or is too large is never waited on and keeps them with a note on standard error.
 void Initialise(bool delete_file);
 
-// Writes cfg to FILENAME, replacing the file only once the new one is complete on disk;
-// the file takes the mode the umask allows. Failures are silent.
+// Writes cfg to FILENAME, replacing the file only once the new one is complete on disk
+// (Replace_File: through a link, keeping the file's permissions; a new file takes the mode
+// the umask allows). Failures are silent.
 void Save();
 
+// The longest diagnostic text Get_System_Info gives; a saved game holding a longer one is
+// refused.
+inline constexpr std::size_t MAX_SYSTEM_INFO_BYTES = 16384;
+
 // A one-line diagnostic text: local time, platform, runtime, media library, search path,
-// installation directory and executable path.
+// installation directory and executable path, cut to MAX_SYSTEM_INFO_BYTES (a huge search
+// path is the only thing that can make it longer).
 std::string Get_System_Info();
 
 // The media library's version as shown by Get_System_Info; handed in by the screen layer at

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -116,7 +117,10 @@ void Game_Data::Run_Timers(Frame_State& frame) {
     const double cur_time = frame.cur_time;
     if (work_timer <= cur_time) {
         work_timer = cur_time + 0.1;
-        wu_integral += frame.wu_unused;
+        // A game played on for ever stops the sum at the top of its range.
+        wu_integral = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(wu_integral) + frame.wu_unused,
+                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         work_units_used = net->Work_Pulse(net->hub->Get_Avail_Work_Units());
         net->Steam_Think();
         net->Expire_Popups();

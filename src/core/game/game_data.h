@@ -134,7 +134,7 @@ class Game_Data : public Timestamp_Source {
     double historian_time = 0.0;
     bool win = false;
     bool warning_given = false;
-    // Work units left unused, summed over all work pulses.
+    // Work units left unused, summed over all work pulses; it stops at the top of its range.
     int wu_integral = 0;
     // Orientation of the map backdrop, 0 to 7; never drawn from the game's random source.
     int backdrop_rotation = 0;

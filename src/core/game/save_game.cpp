@@ -1,13 +1,7 @@
 // Slot files: names, the crash-safe save, the checked restore and the labels.
 #include "game/save_game.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -22,10 +16,8 @@ namespace tolvane {
 
 namespace {
 
-std::optional<std::size_t> write_limit;
-std::optional<int> sync_failure;
-
-std::string System_Message(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+// The faults the tests make the saves meet.
+Write_Faults faults;
 
 // Length of the UTF-8 sequence starting with `lead`, or 0 when it cannot start one.
 std::size_t Sequence_Length(unsigned char lead) {
@@ -56,74 +48,6 @@ bool Valid_UTF8(std::string_view text) {
     return true;
 }
 
-// Writes all of `data` to `fd`, honouring the test's write limit.
-bool Write_All(int fd, const std::uint8_t* data, std::size_t size, std::size_t& written, int& error) {
-    while (size > 0) {
-        std::size_t chunk = size;
-        if (write_limit) {
-            if (written >= *write_limit) {
-                error = ENOSPC;
-                return false;
-            }
-            chunk = std::min(chunk, *write_limit - written);
-        }
-        const ssize_t n = ::write(fd, data, chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// fsync, or the test's failure.
-int Sync(int fd) {
-    if (sync_failure) {
-        errno = *sync_failure;
-        return -1;
-    }
-    return ::fsync(fd);
-}
-
-// Writes the file beside `path`, syncs it and renames it over `path`; on failure removes the
-// temporary file and returns what failed, leaving `path` untouched.
-std::optional<std::string> Write_Atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path target(path);
-    std::string temp;
-    const int fd = Create_Beside(path, temp);
-    if (fd < 0) return System_Message("cannot create a file beside " + path, errno);
-
-    std::optional<std::string> failure;
-    std::size_t written = 0;
-    int error = 0;
-    if (!Write_All(fd, bytes.data(), bytes.size(), written, error)) {
-        failure = System_Message("cannot write " + temp, error);
-    } else if (Sync(fd) != 0) {
-        failure = System_Message("cannot sync " + temp, errno);
-    }
-    if (::close(fd) != 0 && !failure) failure = System_Message("cannot close " + temp, errno);
-    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0) {
-        failure = System_Message("cannot replace " + path, errno);
-    }
-    if (failure) {
-        ::unlink(temp.c_str());
-        return failure;
-    }
-    // The rename itself survives a crash only once the directory is synced; a failure here
-    // leaves a complete file in place either way.
-    const std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return std::nullopt;
-}
-
 Load_Result Restore_Failure(const std::string& description) {
     std::string text = std::string(RESTORE_ERROR) + description;
     std::printf("%s\n", text.c_str());
@@ -152,7 +76,7 @@ std::optional<std::string> Save_To(Game_Data& g, const std::string& path, std::s
         std::vector<std::uint8_t> bytes(label.begin(), label.end());
         const std::vector<std::uint8_t> snapshot = Encode_Snapshot(g);
         bytes.insert(bytes.end(), snapshot.begin(), snapshot.end());
-        failure = Write_Atomically(path, bytes);
+        if (auto write = Replace_File(path, bytes, faults)) failure = std::move(*write);
     } catch (const std::exception& e) {
         // A state the snapshot cannot encode is the saver's fault; the game goes on unsaved.
         failure = std::string("cannot encode the game: ") + e.what();
@@ -240,6 +164,11 @@ std::optional<std::string> Autosave(Game_Data& g, std::string_view label_text) {
 
 Load_Result Load_Autosave(const VersionType& version) { return Load_From(version, Autosave_Name()); }
 
+void Remove_Interrupted_Saves() {
+    for (MenuCommand slot : SLOTS) Remove_Stale_Temporaries(Make_Save_Name(slot));
+    Remove_Stale_Temporaries(Autosave_Name());
+}
+
 void Remove_Autosave() {
     std::error_code ec;
     std::filesystem::remove(Autosave_Name(), ec);
@@ -274,14 +203,14 @@ Load_Result Restore_Game(const Game_Data& g, Game_Random& demo, MenuCommand slot
 }
 
 std::optional<int> Set_Save_Sync_Failure(std::optional<int> error) {
-    std::optional<int> old = sync_failure;
-    sync_failure = error;
+    std::optional<int> old = faults.sync_failure;
+    faults.sync_failure = error;
     return old;
 }
 
 std::optional<std::size_t> Set_Save_Write_Limit(std::optional<std::size_t> bytes) {
-    std::optional<std::size_t> old = write_limit;
-    write_limit = bytes;
+    std::optional<std::size_t> old = faults.write_limit;
+    faults.write_limit = bytes;
     return old;
 }
 

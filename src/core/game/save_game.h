@@ -46,8 +46,8 @@ std::string Make_Save_Name(MenuCommand slot);
 std::string Make_Label(std::string_view label_text);
 
 // Saves `g` into the slot; none on success, else SAVE_ERROR and what failed. The file is
-// written beside the slot file with the mode the umask allows, synced and renamed over it,
-// so a failure leaves the old save as it was; a state that cannot be encoded fails the same
+// replaced crash-safe by Replace_File (through a link, keeping its permissions), so a
+// failure leaves the old save as it was; a state that cannot be encoded fails the same
 // way. Either way `g` goes on with a fresh generator and no recording.
 std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view label_text);
 
@@ -77,6 +77,9 @@ bool Autosave_Exists();
 std::optional<std::string> Autosave(Game_Data& g, std::string_view label_text);
 // Reads the autosave as Load reads a slot, for a program of `version`.
 Load_Result Load_Autosave(const VersionType& version);
+// Removes what interrupted saves into the slots and the autosave left beside their files
+// (Remove_Stale_Temporaries); each save also does so for its own file.
+void Remove_Interrupted_Saves();
 // Removes the autosave, if any (a won or lost game); failures are silent.
 void Remove_Autosave();
 

@@ -5,10 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "base/config.h"
 #include "base/difficulty.h"
 #include "random/game_random.h"
 #include "seasons/alien_invasion.h"
@@ -28,6 +30,8 @@ constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 constexpr double MAX_MAGNITUDE = 1e15;
 constexpr double MAX_FLOAT_POS = 1e4;
 constexpr int MAX_AMOUNT = SAVED_MAX_AMOUNT;
+// Item and season names are single words ("Steam Maker" is the longest).
+constexpr std::size_t MAX_NAME_BYTES = 16;
 // The longest pipe joins opposite corners of the map.
 constexpr double MAX_PIPE_LENGTH = 100.0;
 
@@ -341,8 +345,10 @@ class Reader {
         if (n > Left() / min_size) Fail("count larger than the data left");
         return n;
     }
-    std::string Text() {
+    // A text of at most `max_bytes`, refused before it is copied when longer.
+    std::string Text(std::size_t max_bytes, const char* what) {
         const std::size_t n = Count(1);
+        if (n > max_bytes) Fail(std::string("text too long: ") + what);
         std::string s(reinterpret_cast<const char*>(data.data() + at), n);
         at += n;
         return s;
@@ -399,7 +405,7 @@ class Snapshot_Reader {
     std::unique_ptr<Game_Data> Read() {
         auto g = std::make_unique<Game_Data>(Game_Data::Restore_Tag{});
         g->version = Read_Header(in);
-        g->sysinfo = in.Text();
+        g->sysinfo = in.Text(config::MAX_SYSTEM_INFO_BYTES, "system text");
         Read_Network(*g);
         const int season = in.I32();
         bool known = false;
@@ -409,7 +415,7 @@ class Snapshot_Reader {
         g->season_ends = in.Timer("season end");
         g->season_effect = in.Timer("season effect time");
         g->season_fx = Read_Season(*g->net);
-        g->work_units_used = in.Amount();
+        g->work_units_used = in.I32_In(0, g->net->hub->avail_work_units, "work units used");
         const int level = in.I32();
         if (level != static_cast<int>(MenuCommand::BEGINNER) &&
             level != static_cast<int>(MenuCommand::INTERMEDIATE) &&
@@ -438,15 +444,16 @@ class Snapshot_Reader {
             r.num_nodes = in.Amount();
             r.num_pipes = in.Amount();
             r.tech_level = in.Amount();
-            r.work_units_used = in.Amount();
-            r.work_units_avail = in.Amount();
+            r.work_units_used = in.I32_In(0, SAVED_MAX_CITY_TECH_LEVEL + 1, "work units used");
+            r.work_units_avail = in.I32_In(0, SAVED_MAX_CITY_TECH_LEVEL + 1, "City work units");
             r.city_pressure = in.F64_In(-SAVED_MAX_STEAM, SAVED_MAX_STEAM, "City pressure");
             g->historian.push_back(r);
         }
         g->historian_time = in.Timer("history time");
         g->win = in.Bool();
         g->warning_given = in.Bool();
-        g->wu_integral = in.Amount();
+        // The sum stops at the top of its range rather than overflowing.
+        g->wu_integral = in.I32_In(0, std::numeric_limits<int>::max(), "unused work units");
         g->backdrop_rotation = in.I32_In(0, 7, "backdrop");
         if (in.Left() != 0) in.Fail("bytes after the end of the snapshot");
         finished = true;
@@ -492,22 +499,22 @@ class Snapshot_Reader {
             if (kind > static_cast<std::uint8_t>(Item_Kind::PIPE)) in.Fail("unknown kind of item");
             const int id = in.Amount();
             const GridPosition pos = in.Map_Pos();
-            std::string name = in.Text();
+            const std::string name = in.Text(MAX_NAME_BYTES, "item name");
             const bool emits = in.Bool();
             const bool special = in.Bool();
             std::shared_ptr<Item> item;
             switch (static_cast<Item_Kind>(kind)) {
                 case Item_Kind::WELL:
-                    item = std::make_shared<Well>(pos, std::move(name));
+                    item = std::make_shared<Well>(pos);
                     break;
                 case Item_Kind::NODE:
-                    item = std::make_shared<Node>(pos, std::move(name));
+                    item = std::make_shared<Node>(pos);
                     break;
                 case Item_Kind::CITY:
-                    item = std::make_shared<City_Node>(pos, std::move(name));
+                    item = std::make_shared<City_Node>(pos);
                     break;
                 case Item_Kind::STEAM_MAKER:
-                    item = std::make_shared<Well_Node>(pos, std::move(name));
+                    item = std::make_shared<Well_Node>(pos);
                     break;
                 case Item_Kind::PIPE: {
                     // Only items before this one exist yet: a pipe's nodes come first.
@@ -516,7 +523,7 @@ class Snapshot_Reader {
                     if (n1 == n2) in.Fail("pipe with one node at both ends");
                     const double length = in.F64();
                     if (length < 0 || length > MAX_PIPE_LENGTH) in.Fail("pipe length out of range");
-                    auto pipe = std::make_shared<Pipe>(std::move(n1), std::move(n2), length, std::move(name));
+                    auto pipe = std::make_shared<Pipe>(std::move(n1), std::move(n2), length);
                     pipe->resistance =
                         in.F64_In(SAVED_MIN_RESISTANCE, SAVED_MAX_RESISTANCE, "pipe resistance");
                     pipe->current_n1_to_n2 = in.F64_In(-SAVED_MAX_STEAM, SAVED_MAX_STEAM, "pipe current");
@@ -525,6 +532,8 @@ class Snapshot_Reader {
                     break;
                 }
             }
+            // Every item of a kind bears its kind's name.
+            if (item->name_type != name) in.Fail("unknown item name");
             item->id = id;
             item->pos = pos;
             item->emits_steam = emits;
@@ -571,7 +580,7 @@ class Snapshot_Reader {
         n.draw_obj = in.Sprite();
         if (b.Kind() == Item_Kind::CITY) {
             auto& c = static_cast<City_Node&>(b);
-            c.avail_work_units = in.Amount();
+            c.avail_work_units = in.I32_In(1, c.tech_level + 1, "City work units");
             c.city_upgrade = in.Amount();
             c.city_upgrade_start = in.Amount();
             c.total_steam = in.F64();
@@ -655,7 +664,7 @@ class Snapshot_Reader {
 
     std::unique_ptr<Quiet_Season> Read_Season(Network& net) {
         const std::uint8_t kind = in.U8();
-        std::string name = in.Text();
+        const std::string name = in.Text(MAX_NAME_BYTES, "season name");
         // Storms and aliens draw from their network when made; they are made on a scratch
         // network so that loading draws nothing from the restored one, then pointed at it.
         Network scratch(std::make_shared<Game_Random>(1), Network::Restore_Tag{});
@@ -696,7 +705,8 @@ class Snapshot_Reader {
             default:
                 in.Fail("unknown kind of season");
         }
-        season->name = std::move(name);
+        // Every season of a kind bears its kind's name.
+        if (season->name != name) in.Fail("unknown season name");
         return season;
     }
 

@@ -22,6 +22,9 @@ inline constexpr std::uint8_t SNAPSHOT_MAGIC[4] = {'T', 'V', 'S', 'G'};
 // hand and is refused whole, since loading it would only fail later, in play.
 // Counters and amounts that the game keeps far below the int range.
 inline constexpr int SAVED_MAX_AMOUNT = 1 << 26;
+// The network's connection mark (Network::connection_value) starts from a saved amount and
+// grows by one every work pulse, ten a day: it stays in range to the last day and beyond.
+static_assert(SAVED_MAX_AMOUNT + 10.0 * 2 * SAVED_MAX_AMOUNT < 2147483647.0);
 // The clock never passes the last day the history can count.
 inline constexpr double SAVED_MAX_DAY = SAVED_MAX_AMOUNT;
 // Timers are set at most one season ahead of the clock.

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "app/app_test_support.h"
+#include "core/base/file_places.h"
 
 namespace tolvane {
 namespace {
@@ -302,9 +303,11 @@ TEST_F(SettingsFileTest, OnlyARegularFileIsReadAndAnythingElseKeepsTheDefaultsWi
     }
 }
 
-TEST_F(SettingsFileTest, TheFileTakesTheUsersUmask) {
+TEST_F(SettingsFileTest, ANewFileTakesTheUsersUmask) {
     for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{0}}) {
         SCOPED_TRACE(mask);
+        // A file that is there keeps its own mode.
+        std::filesystem::remove(File());
         const mode_t old = ::umask(mask);
         config::Initialise(true);
         ::umask(old);
@@ -312,6 +315,18 @@ TEST_F(SettingsFileTest, TheFileTakesTheUsersUmask) {
         ASSERT_EQ(::stat(File().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
     }
+}
+
+TEST_F(SettingsFileTest, SavingWritesThroughWhatIsInTheFilesPlace) {
+    config::FILENAME = File().string();
+    cfg.width = 1400;
+    testing_support::Expect_Each_Place_Written_Through(
+        home.path(), File(),
+        [] {
+            config::Save();
+            return true;  // failures are silent
+        },
+        false, [](const std::string& text) { return text == config::Encode_Settings(cfg); });
 }
 
 TEST(SettingsPlaceTest, HomeThenAppdataThenWorkingDirectory) {
@@ -374,6 +389,21 @@ TEST(SystemInfoTest, OneLineWithTimeMediaAndExecutable) {
     EXPECT_TRUE(std::regex_search(
         info.substr(0, 24), std::regex(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\d \d\d:\d\d:\d\d \d{4}$)")))
         << info;
+}
+
+TEST(SystemInfoTest, AHugeSearchPathIsCutToTheBoundThatSavesAreHeldTo) {
+    std::size_t at = 0;
+    {
+        EnvGuard search("LD_LIBRARY_PATH", "/x");
+        at = config::Get_System_Info().find("search path /x") + std::string("search path ").size();
+    }
+    // A character of two bytes that the bound would split is dropped whole.
+    const std::size_t before = config::MAX_SYSTEM_INFO_BYTES - at - 1;
+    EnvGuard search("LD_LIBRARY_PATH", std::string(before, 'a') + "\xC3\xA9" + std::string(40000, 'b'));
+    const std::string info = config::Get_System_Info();
+    EXPECT_EQ(info.size(), config::MAX_SYSTEM_INFO_BYTES - 1);
+    EXPECT_EQ(info.back(), 'a');
+    EXPECT_EQ(info.find('\n'), std::string::npos);
 }
 
 TEST(SystemInfoTest, TimestampHasTheFixedForm) {

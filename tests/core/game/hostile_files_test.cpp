@@ -1,6 +1,7 @@
 // Damaged and hostile slot files through the real restore: values no game reaches, NaN and
-// infinity, huge fields, cut files, and things that are not regular files; saves that honour
-// the umask; and a save of an alien heading for a building already gone.
+// infinity, huge fields and texts, cut files, and things that are not regular files; saves
+// that honour the umask, write through links, keep the file's mode and clear what interrupted
+// saves left; and a save of an alien heading for a building already gone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "base/config.h"
+#include "core/base/file_places.h"
 #include "core/game/scratch_home.h"
 #include "core/seasons/season_fixtures.h"
 #include "game/driver.h"
@@ -215,6 +218,43 @@ std::vector<Hostile_Case> Hostile_Cases() {
         "pipe beyond its last tech level", Q,
         [](Game_Data& g) { g.net->pipe_list.front()->tech_level = PIPE_MAX_TECH_LEVEL + 1; }, "tech level"));
 
+    // Texts hold what the game writes: a season's and an item's name are their kind's, and
+    // the system text is bounded; a huge one would cripple the game it restores.
+    cases.push_back(Value_Case(
+        "a season name of a megabyte", S, [](Game_Data& g) { g.season_fx->name = std::string(1 << 20, 'S'); },
+        "text too long: season name"));
+    cases.push_back(Value_Case(
+        "another kind's season name", S, [](Game_Data& g) { g.season_fx->name = "Quake"; },
+        "unknown season name"));
+    cases.push_back(Value_Case(
+        "a City named after a node", Q, [](Game_Data& g) { g.net->hub->name_type = "Node"; },
+        "unknown item name"));
+    cases.push_back(Value_Case(
+        "a pipe name of a megabyte", Q,
+        [](Game_Data& g) { g.net->pipe_list.front()->name_type = std::string(1 << 20, 'P'); },
+        "text too long: item name"));
+    cases.push_back(Value_Case(
+        "a system text just beyond its bound", Q,
+        [](Game_Data& g) { g.sysinfo = std::string(config::MAX_SYSTEM_INFO_BYTES + 1, 'i'); },
+        "text too long: system text"));
+    // A City holds one work unit per tech level, and one more while it is upgraded.
+    cases.push_back(Value_Case(
+        "City work units beyond its tech level", Q,
+        [](Game_Data& g) { g.net->hub->avail_work_units = g.net->hub->tech_level + 2; }, "City work units"));
+    cases.push_back(Value_Case(
+        "City work units 2^26", Q, [](Game_Data& g) { g.net->hub->avail_work_units = 1 << 26; },
+        "City work units"));
+    cases.push_back(Value_Case(
+        "no City work units", Q, [](Game_Data& g) { g.net->hub->avail_work_units = 0; }, "City work units"));
+    cases.push_back(Value_Case(
+        "more work units used than the City has", Q,
+        [](Game_Data& g) { g.work_units_used = g.net->hub->avail_work_units + 1; }, "work units used"));
+    cases.push_back(Value_Case(
+        "a history sample with 2^26 work units", Q,
+        [](Game_Data& g) { g.historian.back().work_units_avail = 1 << 26; }, "City work units"));
+    cases.push_back(Value_Case(
+        "negative unused work units", Q, [](Game_Data& g) { g.wu_integral = -1; }, "unused work units"));
+
     const Bytes real = Slot_File_Of(Snapshot_In(Season::QUAKE));
     Bytes huge_length = real;
     // The system information's length, right after the magic and the version.
@@ -259,7 +299,11 @@ TEST(Hostile_Saves, EachIsRefusedWholeThroughTheRestoreAndTheGameGoesOnUntouched
         Load_Result r = Restore_Game(current, demo, MenuCommand::SAVE3);
         ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(r.data);
-        ASSERT_TRUE(r.error);
+        // Every row is tried even when one fails.
+        if (!r.error) {
+            ADD_FAILURE() << "it restores";
+            continue;
+        }
         EXPECT_EQ(r.error->rfind(std::string(RESTORE_ERROR), 0), 0u) << *r.error;
         EXPECT_NE(r.error->find(c.expected), std::string::npos) << *r.error;
         EXPECT_EQ(Encode_Snapshot(current), before);
@@ -279,6 +323,9 @@ TEST(Hostile_Saves, TheBoundsThemselvesStillLoad) {
         [](Game_Data& g) { g.game_time = Game_Time(SAVED_MAX_DAY); },
         [](Game_Data& g) { g.net->hub->steam.charge = -SAVED_MAX_STEAM; },
         [](Game_Data& g) { g.net->hub->tech_level = 9; },
+        [](Game_Data& g) { g.net->hub->avail_work_units = g.net->hub->tech_level + 1; },
+        [](Game_Data& g) { g.sysinfo = std::string(config::MAX_SYSTEM_INFO_BYTES, 'i'); },
+        [](Game_Data& g) { g.wu_integral = std::numeric_limits<int>::max(); },
     };
     for (std::size_t i = 0; i < at_bounds.size(); ++i) {
         SCOPED_TRACE(i);
@@ -286,6 +333,71 @@ TEST(Hostile_Saves, TheBoundsThemselvesStillLoad) {
         Load_Result r = Load_Bytes(VERSION, file);
         EXPECT_TRUE(r.data) << r.error.value_or("");
     }
+}
+
+TEST(Hostile_Saves, TheUnusedWorkUnitsOfAGamePlayedOnStopAtTheTopOfTheirRange) {
+    Feedback_Recorder quiet;
+    const Bytes file = Changed(Season::QUAKE, [](Game_Data& g) {
+        g.wu_integral = std::numeric_limits<int>::max() - 3;
+        g.net->hub->avail_work_units = g.net->hub->tech_level + 1;
+    });
+    Load_Result r = Load_Bytes(VERSION, file);
+    ASSERT_TRUE(r.data) << r.error.value_or("");
+    Game_Data& g = *r.data;
+    ASSERT_TRUE(g.game_running);
+    Frame_State frame;
+    frame.cur_time = g.game_time.time();
+    int before = g.wu_integral;
+    for (int day = 0; day < 3 && g.game_running; ++day) {
+        Play_Unattended(g, frame, 1.0);
+        EXPECT_GE(g.wu_integral, before) << "day " << day;
+        before = g.wu_integral;
+    }
+    EXPECT_EQ(g.wu_integral, std::numeric_limits<int>::max());
+}
+
+TEST(Hostile_Saves, ASaveWritesThroughWhatIsInTheSlotsPlace) {
+    Scratch_Home home;
+    Game_Data g(std::make_shared<Game_Random>(4), MenuCommand::BEGINNER);
+    testing_support::Expect_Each_Place_Written_Through(
+        home.dir.path(), home.Slot_File(2),
+        [&] {
+            const auto error = Save(g, MenuCommand::SAVE2, "through");
+            if (error) {
+                EXPECT_EQ(error->rfind(std::string(SAVE_ERROR), 0), 0u) << *error;
+            }
+            return !error;
+        },
+        true,
+        [](const std::string& text) {
+            return text.size() > HEADER_SIZE && text.rfind(Make_Label("through"), 0) == 0;
+        });
+}
+
+TEST(Hostile_Saves, WhatInterruptedSavesLeftIsClearedAtStartAndNothingElse) {
+    using testing_support::Put;
+    using testing_support::Temporary_Of;
+    Scratch_Home home;
+    std::filesystem::create_directory(home.dir / "synced");
+    std::filesystem::create_symlink(home.dir / "synced" / "slot7.dat", home.Slot_File(7));
+    const std::filesystem::path autosave = Autosave_Name();
+    const struct {
+        std::filesystem::path file;
+        bool old;
+        bool cleared;
+    } cases[] = {
+        {home.dir / Temporary_Of(home.Slot_File(0)), true, true},
+        {home.dir / Temporary_Of(home.Slot_File(9), "1.2.3"), true, true},
+        {home.dir / Temporary_Of(autosave), true, true},
+        // Beside the file the slot's link leads to.
+        {home.dir / "synced" / Temporary_Of("slot7.dat"), true, true},
+        {home.dir / Temporary_Of(home.Slot_File(4)), false, false},
+        {home.dir / Temporary_Of(home.dir / ".tolvane.cfg"), true, false},
+        {home.dir / ".tolvane.save3.dat.bak", true, false},
+    };
+    for (const auto& c : cases) Put(c.file, c.old);
+    Remove_Interrupted_Saves();
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(c.file), !c.cleared) << c.file;
 }
 
 TEST(Hostile_Saves, ASlotThatLinksToARegularSaveStillRestores) {
@@ -309,11 +421,13 @@ mode_t Mode_Under(mode_t mask, const std::function<std::filesystem::path()>& wri
     return info.st_mode & 0777;
 }
 
-TEST(Hostile_Saves, SavesAreCreatedWithTheUsersUmask) {
+TEST(Hostile_Saves, NewSavesAreCreatedWithTheUsersUmask) {
     Scratch_Home home;
     Game_Data g(std::make_shared<Game_Random>(4), MenuCommand::BEGINNER);
     for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}, mode_t{0}}) {
         SCOPED_TRACE(mask);
+        // A save that is there keeps its own mode.
+        std::filesystem::remove(home.Slot_File(2));
         const mode_t mode = Mode_Under(mask, [&] {
             EXPECT_EQ(Save(g, MenuCommand::SAVE2, "private"), std::nullopt);
             return home.Slot_File(2);

@@ -3,6 +3,7 @@
 // end on the same day, with the same deadline and every history sample alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -146,10 +147,16 @@ const Paused_Action PAUSED_ACTIONS[] = {
     {"destroy", "ACTION_Destroy",
      [](Driver& d) {
          Network& net = *d.Game().net;
-         for (const auto& node : net.node_list) {
+         // Where the player has already cut everything off, a node built for the purpose.
+         const bool something = std::any_of(net.node_list.begin(), net.node_list.end(), [&](const auto& n) {
+             return n != net.hub && !n->Is_Destroyed();
+         });
+         if (!something && !Build_Near_City(d, false)) return false;
+         const auto nodes = net.node_list;
+         for (const auto& node : nodes) {
              if (node == net.hub || node->Is_Destroyed()) continue;
              d.Click(MenuCommand::DESTROY, node->pos);
-             return node->Is_Destroyed();
+             if (node->Is_Destroyed()) return true;
          }
          return false;
      }},
@@ -202,12 +209,19 @@ struct Ending {
     double time = 0;
     std::optional<double> deadline;
     std::vector<Historical_Record> history;
-    std::vector<Season> seasons;
+    // Each season and the day it began.
+    std::vector<std::pair<Season, double>> seasons;
+    // The schedule's state, where a step taken one frame late shows at once.
+    double season_ends = 0, season_effect = 0, work_timer = 0;
+    int wu_integral = 0;
+    bool warning_given = false;
 };
 
-Ending Ending_Of(const Driver& d, std::vector<Season> seasons) {
+Ending Ending_Of(const Driver& d, std::vector<std::pair<Season, double>> seasons) {
     const Game_Data& g = d.Game();
-    return {g.game_running, g.win, g.game_time.time(), g.game_ends_at, g.historian, std::move(seasons)};
+    return {g.game_running,     g.win,         g.game_time.time(), g.game_ends_at, g.historian,
+            std::move(seasons), g.season_ends, g.season_effect,    g.work_timer,   g.wu_integral,
+            g.warning_given};
 }
 
 struct Recorded {
@@ -235,12 +249,13 @@ Recorded Record(const std::string& file, const Frame_Kind& kind, const Paused_Ac
         d.Set_Script(std::ref(seasonal));
     }
     Recorded r;
-    std::vector<Season> seasons{d.Game().season};
+    std::vector<std::pair<Season, double>> seasons{{d.Game().season, 0.0}};
     int paused_left = 0;
     while (d.Running() && d.Game().game_time.time() < days) {
         const Look before = Look::At(d);
         d.Frame();
-        if (d.Game().season != seasons.back()) seasons.push_back(d.Game().season);
+        if (d.Game().season != seasons.back().first)
+            seasons.push_back({d.Game().season, d.Game().game_time.time()});
         if (paused_left > 0) {
             if (paused_left == PAUSED_FRAMES) r.acted = action.act(d);
             if (--paused_left == 0) Hold(d, reason, false);
@@ -262,11 +277,12 @@ Ending Play(const std::string& file) {
     options.mode = PlayMode::PLAYBACK;
     options.playback_file = file;
     Driver d(options);
-    std::vector<Season> seasons{d.Game().season};
+    std::vector<std::pair<Season, double>> seasons{{d.Game().season, 0.0}};
     try {
         while (d.Running()) {
             d.Frame();
-            if (d.Game().season != seasons.back()) seasons.push_back(d.Game().season);
+            if (d.Game().season != seasons.back().first)
+                seasons.push_back({d.Game().season, d.Game().game_time.time()});
         }
         d.Recorder()->Check_Recorded_End(Outcome_Of(d.Game()));
         // Nothing may follow the end of a finished game.
@@ -298,13 +314,15 @@ TEST(Pause_Recording, APauseInAnyFrameWithAnyActionPlaysBackTheSameGame) {
     int row = 0;
     for (const Frame_Kind& kind : FRAME_KINDS) {
         for (const Paused_Action& action : PAUSED_ACTIONS) {
-            const Pause_Reason reason = reasons[row % 4];
+            // Each action under each reason, spread over the kinds of frame.
+            const Pause_Reason reason = reasons[(row + row / 8) % 4];
             SCOPED_TRACE(std::string("pause in the ") + kind.name + ", " + action.name +
                          " while paused (reason " + std::to_string(static_cast<int>(reason)) + ")");
             const std::string file = Scratch_File("pause-" + std::to_string(row++) + ".rec");
             const Recorded recorded = Record(file, kind, action, reason);
-            ASSERT_TRUE(recorded.paused) << "no such frame in the base game";
-            ASSERT_TRUE(recorded.acted);
+            EXPECT_TRUE(recorded.paused) << "no such frame in the base game";
+            EXPECT_TRUE(recorded.acted) << "the action could not be given";
+            if (!recorded.paused || !recorded.acted) continue;
             const std::vector<std::string> between = Packets_After_Frame(file, recorded.paused_after);
             EXPECT_NE(std::find(between.begin(), between.end(), action.packet), between.end())
                 << "the action was not given while paused";
@@ -316,8 +334,13 @@ TEST(Pause_Recording, APauseInAnyFrameWithAnyActionPlaysBackTheSameGame) {
             EXPECT_EQ(played.time, want.time);
             EXPECT_EQ(played.deadline, want.deadline);
             EXPECT_EQ(played.seasons, want.seasons);
-            ASSERT_EQ(played.history.size(), want.history.size());
-            for (std::size_t i = 0; i < want.history.size(); ++i)
+            EXPECT_EQ(played.season_ends, want.season_ends);
+            EXPECT_EQ(played.season_effect, want.season_effect);
+            EXPECT_EQ(played.work_timer, want.work_timer);
+            EXPECT_EQ(played.wu_integral, want.wu_integral);
+            EXPECT_EQ(played.warning_given, want.warning_given);
+            EXPECT_EQ(played.history.size(), want.history.size());
+            for (std::size_t i = 0; i < std::min(want.history.size(), played.history.size()); ++i)
                 EXPECT_EQ(played.history[i], want.history[i]) << "sample " << i;
         }
     }
@@ -336,8 +359,9 @@ TEST(Pause_Recording, TheBaseGamesReachTheirScenarios) {
         Record(Scratch_File("pause-seasonal.rec"), FRAME_KINDS[7], nothing, Pause_Reason::KEY);
     EXPECT_FALSE(seasonal.ending.running);
     EXPECT_TRUE(seasonal.ending.won);
-    EXPECT_EQ(seasonal.ending.seasons,
-              (std::vector<Season>{Season::START, Season::QUIET, Season::ALIEN, Season::QUAKE}));
+    std::vector<Season> seasons;
+    for (const auto& [season, day] : seasonal.ending.seasons) seasons.push_back(season);
+    EXPECT_EQ(seasons, (std::vector<Season>{Season::START, Season::QUIET, Season::ALIEN, Season::QUAKE}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <tuple>
 
 #include "random/bzip2_stream.h"
@@ -26,6 +27,7 @@ constexpr std::array<Field, 5> N_LAYOUT{BYTE_FIELD, BYTE_FIELD, BYTE_FIELD, INT3
 constexpr std::array<Field, 5> P_LAYOUT{BYTE_FIELD, BYTE_FIELD, BYTE_FIELD, BYTE_FIELD, DOUBLE_FIELD};
 constexpr std::array<Field, 4> ST_LAYOUT{UINT32_FIELD, DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD};
 constexpr std::array<Field, 2> NEIGHBOUR_LAYOUT{DOUBLE_FIELD, DOUBLE_FIELD};
+constexpr std::array<Field, 3> END_LAYOUT{BYTE_FIELD, UINT32_FIELD, DOUBLE_FIELD};
 
 constexpr std::string_view ACTION_PREFIX = "ACTION_";
 constexpr std::string_view SPECIAL_PREFIX = "SPECIAL_";
@@ -54,7 +56,27 @@ double Double_At(const Packet_Values& values, std::size_t i) { return std::get<d
 
 Packet_Value Int(std::int64_t v) { return Packet_Value{v}; }
 
+std::string Describe_End(const Recording_End& end, const char* day_format) {
+    const char* how = end.outcome == Recorded_Outcome::WON    ? "won"
+                      : end.outcome == Recorded_Outcome::LOST ? "lost"
+                                                              : "still running";
+    char day[40];
+    std::snprintf(day, sizeof day, day_format, end.time);
+    return std::string(how) + " on day " + day + " (frame " + std::to_string(end.frames) + ")";
+}
+
 }  // namespace
+
+std::optional<Recording_End> Decode_Recording_End(std::span<const std::uint8_t> payload) {
+    const std::optional<Packet_Values> values = Decode_Payload(END_LAYOUT, payload);
+    if (!values) return std::nullopt;
+    const std::int64_t outcome = Int_At(*values, 0);
+    if (outcome > static_cast<std::int64_t>(Recorded_Outcome::LOST)) return std::nullopt;
+    return Recording_End{static_cast<Recorded_Outcome>(outcome),
+                         static_cast<std::uint32_t>(Int_At(*values, 1)), Double_At(*values, 2)};
+}
+
+std::string Describe(const Recording_End& end) { return Describe_End(end, "%.4f"); }
 
 std::uint32_t Unpredictable_Seed() {
     static std::random_device device;
@@ -99,6 +121,8 @@ void Game_Random::timestamp(const Timestamp_Source&) {}
 
 void Game_Random::do_user_actions(Action_Player&, Special_Action_Target&) {}
 
+void Game_Random::Game_Ended(Recorded_Outcome) {}
+
 void Game_Random::Special_Action(std::string_view name, Special_Action_Target& game) {
     game.Special_Action(name);
 }
@@ -115,17 +139,95 @@ void Game_Random::Post_Load() { Reseed(Unpredictable_Seed()); }
 
 Play_and_Record::Play_and_Record(std::optional<std::uint64_t> seed) : Game_Random(seed) {}
 
-Play_and_Record::~Play_and_Record() = default;
+Play_and_Record::~Play_and_Record() {
+    // A recording still being written ends here with its end record; a destructor has no one
+    // to report a failure to.
+    try {
+        Close_Streams();
+    } catch (const std::exception&) {
+    }
+}
 
 std::uint64_t Play_and_Record::Play_Position() const { return play ? play->Position() : 0; }
 
 void Play_and_Record::Close_Streams() {
     peek_buffer.reset();
     play.reset();
-    if (record) {
-        // Drop the writer even when finishing fails, then report the failure.
-        const std::unique_ptr<Bzip2_Writer> writer = std::move(record);
-        writer->Finish();
+    if (record) Finish_Recording(Recorded_Outcome::RUNNING);
+}
+
+void Play_and_Record::Finish_Recording(Recorded_Outcome outcome) {
+    std::exception_ptr failure;
+    try {
+        write_specific(END_PACKET, END_LAYOUT,
+                       {Int(static_cast<std::int64_t>(outcome)), Int(frames_), last_time_});
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    // Drop the writer even when writing or finishing fails, then report the failure.
+    const std::unique_ptr<Bzip2_Writer> writer = std::move(record);
+    writer->Finish();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Play_and_Record::Game_Ended(Recorded_Outcome outcome) {
+    if (play) Check_Recorded_End(outcome);
+    if (record) Finish_Recording(outcome);
+}
+
+std::optional<Recording_End> Play_and_Record::Read_End_Record() {
+    const Packet packet = read_any();
+    std::optional<Recording_End> end = Decode_Recording_End(packet.payload);
+    if (!end) {
+        throw PlaybackError("When reading packet at " + Hex(Play_Position()) + ", name '" + packet.name +
+                            "' matched, but payload was not decoded");
+    }
+    return end;
+}
+
+std::optional<Recording_End> Play_and_Record::Skip_To_End_Record() {
+    try {
+        while (true) {
+            const Packet packet = read_any();
+            if (packet.name == END_PACKET) return Decode_Recording_End(packet.payload);
+        }
+    } catch (const PlaybackEOF&) {
+    } catch (const PlaybackError&) {
+    }
+    return std::nullopt;
+}
+
+void Play_and_Record::Ends_Differ(const std::optional<Recording_End>& recorded, const Recording_End& played) {
+    // Ends a few ten-thousandths of a day apart would read alike: then every digit.
+    const char* format = recorded && Describe(*recorded) == Describe(played) ? "%.17g" : "%.4f";
+    const std::string recorded_text = recorded ? Describe_End(*recorded, format)
+                                               : "went on after frame " + std::to_string(played.frames) +
+                                                     " (the recording has no end record)";
+    throw PlaybackError(
+        "The played-back game ends differently from the recorded one:\n"
+        "recorded game: " +
+        recorded_text + "\n" + "played-back game: " + Describe_End(played, format) + "\n");
+}
+
+void Play_and_Record::Check_Recorded_End(Recorded_Outcome outcome) {
+    if (!play) return;
+    const Recording_End played{outcome, frames_, last_time_};
+    std::string next;
+    try {
+        next = peek_any().name;
+    } catch (const PlaybackEOF&) {
+        // A recording from before end records, or cut short: nothing to compare.
+        return;
+    }
+    if (next == END_PACKET) {
+        const std::optional<Recording_End> recorded = Read_End_Record();
+        if (*recorded != played) Ends_Differ(recorded, played);
+        return;
+    }
+    // More frames, or the actions of a recorded game that went on.
+    if (next == "TS" || next.starts_with(ACTION_PREFIX)) {
+        const std::optional<Recording_End> recorded = Skip_To_End_Record();
+        if (recorded || next == "TS") Ends_Differ(recorded, played);
     }
 }
 
@@ -141,6 +243,8 @@ void Play_and_Record::begin_write(const std::string& file, MenuCommand challenge
         old->Finish();
     }
     record = std::make_unique<Bzip2_Writer>(file);
+    frames_ = 0;
+    last_time_ = 0.0;
     const std::uint32_t seed = fixed_seed ? *fixed_seed : Unpredictable_Seed();
     write_specific("GAME", GAME_LAYOUT, {Int(WRITE_HEADER_NUMBER)});
     write_specific("SEED", SEED_LAYOUT, {Int(seed), Int(static_cast<int>(challenge))});
@@ -165,6 +269,8 @@ MenuCommand Play_and_Record::begin_read_bytes(std::vector<std::uint8_t> compress
 }
 
 MenuCommand Play_and_Record::Read_Header() {
+    frames_ = 0;
+    last_time_ = 0.0;
     const Packet_Values game = read_specific("GAME", GAME_LAYOUT);
     const std::int64_t number = Int_At(game, 0);
     if (number != READ_HEADER_NUMBER) {
@@ -379,6 +485,8 @@ void Play_and_Record::timestamp(const Timestamp_Source& g) {
         read_and_write("P", P_LAYOUT,
                        {Int(p.n1.x), Int(p.n1.y), Int(p.n2.x), Int(p.n2.y), p.current_n1_to_n2});
     }
+    ++frames_;
+    last_time_ = g.Game_Time();
 }
 
 void Play_and_Record::Steam(const std::vector<double>& resistances, double voltage, double charge,
@@ -432,6 +540,13 @@ void Play_and_Record::do_user_actions(Action_Player& ui, Special_Action_Target& 
         } else {
             ui.Playback_Action(rest, packet.payload);
         }
+    }
+    if (peek_any().name == END_PACKET) {
+        // The recorded game was still running when its recording was finished here.
+        const std::optional<Recording_End> recorded = Read_End_Record();
+        const Recording_End played{Recorded_Outcome::RUNNING, frames_, last_time_};
+        if (*recorded != played) Ends_Differ(recorded, played);
+        throw PlaybackEOF();
     }
 }
 

@@ -85,6 +85,8 @@ class Game_Data : public Timestamp_Source {
     // the frame in which the game ends.
     bool Check_End(Frame_State& frame, bool paused, Game_Random& demo, Action_Player& ui,
                    Special_Action_Target& game);
+    // The tutorial has just stopped the game for good: no countdown, warning or alarm stays.
+    void Tutorial_Stopped(Frame_State& frame);
     // Step G: a history sample every 4 days of unpaused play.
     void Sample_History(const Frame_State& frame, bool paused);
 

@@ -109,6 +109,10 @@ class Events {
     // is printed and posted as a message, and false is returned.
     bool Set_Fullscreen(bool on);
     bool Is_Fullscreen() const { return fullscreen_; }
+    // Once the window is shown: a window that with its frame (the window manager's title bar
+    // and borders) does not fit the display's usable area shrinks, keeping 4:3, and moves to
+    // lie inside it.
+    void Fit_Frame_To_Display();
     // Closes the window (also done when the Events object goes).
     void Close_Window() {
         window_.reset();
@@ -152,14 +156,19 @@ class Events {
     Event Take(const SDL_Event& e);
     // Puts the window back where and as large as it was before fullscreen, with its border.
     void Restore_Windowed();
+    // Waits (briefly, taking the window system's events in) until the window's frame measures
+    // `expected`; the frame's size, as known then, or none where the system tells none.
+    std::optional<SDL_Rect> Await_Frame(std::optional<SDL_Rect> expected, int limit_ms);
     // Prints and posts why the switch failed; false.
     bool Fullscreen_Refused(bool on);
 
     WindowPtr window_;
     Letterbox_State letterbox_;
     bool fullscreen_ = false;
-    // The window's place and size before fullscreen.
+    // The window's place and size before fullscreen, and its frame then (left, top, right and
+    // bottom in x, y, w and h).
     SDL_Rect windowed_{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, MINIMUM_WIDTH, MINIMUM_HEIGHT};
+    std::optional<SDL_Rect> windowed_frame_;
 };
 
 }  // namespace tolvane

@@ -16,6 +16,7 @@
 #include "canvas/resource.h"
 #include "game/save_game.h"
 #include "play/game.h"
+#include "play/key_help.h"
 #include "play/save_menu.h"
 
 namespace tolvane {
@@ -111,7 +112,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                                                  : *slot_menu;
         menu.Force_Full_Update();
         const auto [quit, command] =
-            Simple_Menu_Loop(screen, menu, SurfacePosition{width * 3 / 4, 10 + height / 2}, event);
+            Menu_Loop_With_Help(screen, menu, SurfacePosition{width * 3 / 4, 10 + height / 2}, event);
         if (quit) return true;
         if (!command) continue;
         switch (current) {

@@ -215,7 +215,8 @@ std::string Shown_Path(const std::filesystem::path& path) {
     if (const auto home = config::Get_Home(); home && !home->empty()) {
         const std::filesystem::path relative =
             absolute.lexically_relative(std::filesystem::path(*home).lexically_normal());
-        if (!relative.empty() && *relative.begin() != "..") return (std::filesystem::path("~") / relative).string();
+        if (!relative.empty() && *relative.begin() != "..")
+            return (std::filesystem::path("~") / relative).string();
     }
     return absolute.string();
 }
@@ -262,27 +263,22 @@ std::string Help_Text(const Help_Places& places) {
         text +=
             "  " + heads[i] + std::string(width + 2 - heads[i].size(), ' ') + OPTION_TABLE[i].meaning + "\n";
     }
-    // Each file's path stands on a line of its own, however long it is.
     text +=
         "\n"
         "LEVEL is TUTORIAL, BEGINNER (the default), INTERMEDIATE, EXPERT or PEACEFUL,\n"
         "in any letter case.\n"
         "\n"
-        "Files:\n"
-        "  the settings (sound, window size, fullscreen):\n"
-        "    " + places.settings + "\n"
-        "  the ten saved games:\n"
-        "    " + places.first_save + " to\n"
-        "    " + places.last_save + "\n"
-        "  the unfinished game that Continue brings back:\n"
-        "    " + places.autosave + "\n"
-        "  everything a failed run printed, added at the end:\n"
-        "    " + places.crash_log + "\n"
-        "  the pictures, sounds and font:\n"
-        "    " + places.data + "\n"
-        "\n"
-        "The manual (View Manual on the title screen opens it):\n"
-        "    " + places.manual + "\n";
+        "Files:\n";
+    // Each path stands on a line of its own, however long it is.
+    const auto file = [&text](const char* what, const std::string& path) {
+        text += std::string("  ") + what + ":\n    " + path + "\n";
+    };
+    file("the settings (sound, window size, fullscreen)", places.settings);
+    file("the ten saved games", places.first_save + " to\n    " + places.last_save);
+    file("the unfinished game that Continue brings back", places.autosave);
+    file("everything a failed run printed, added at the end", places.crash_log);
+    file("the pictures, sounds and font", places.data);
+    text += "\nThe manual (View Manual on the title screen opens it):\n    " + places.manual + "\n";
     if (places.man_page) text += "The man page: " + *places.man_page + "\n";
     return text;
 }

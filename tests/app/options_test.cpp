@@ -250,9 +250,9 @@ TEST(OptionsTest, HelpShowsEveryOptionOfTheTableOnALineOfItsOwn) {
     }
     // Every file the game keeps, the autosave and the fullscreen setting among them, and where
     // the manual is.
-    for (const std::string& part :
-         {places.settings, places.first_save, places.last_save, places.autosave, places.crash_log, places.data,
-          places.manual, std::string("fullscreen"), std::string("The man page: man 6 tolvane")}) {
+    for (const std::string& part : {places.settings, places.first_save, places.last_save, places.autosave,
+                                    places.crash_log, places.data, places.manual, std::string("fullscreen"),
+                                    std::string("The man page: man 6 tolvane")}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
     // Without a man page to show, none is named.

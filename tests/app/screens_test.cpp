@@ -793,8 +793,8 @@ struct Expected_Help {
 Expected_Help Menu_Help(const std::vector<MenuItem>& items, RectType area, const std::string& foot) {
     Set_Screen_Height(768);
     SurfaceType panel = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(items), area.height, foot);
-    const RectType box{area.left + (area.width - panel.width()) / 2, area.top + (area.height - panel.height()) / 2,
-                       panel.width(), panel.height()};
+    const RectType box{area.left + (area.width - panel.width()) / 2,
+                       area.top + (area.height - panel.height()) / 2, panel.width(), panel.height()};
     return {std::move(panel), box};
 }
 
@@ -823,14 +823,16 @@ TEST_F(ScreensTest, KeyHelpShowsOnTheTitleTheEndMenuAndTheReview) {
     const Toggle_Sound_Menu title(Title_Menu());
     const Expected_Help title_help = Menu_Help(title.options, screen, KEY_HELP_FOOT);
     Key(window, "F1", CORNER);
-    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), title_help); })) << "F1 showed no help on the title";
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), title_help); }))
+        << "F1 showed no help on the title";
     Save_Shot(window, "key-help-title.png");
     // N only closes the help: the title's menu is back, not the level menu.
     Key(window, "n", CORNER);
     ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
     EXPECT_FALSE(Shows_Help(Shot(window), title_help));
     Key(window, "question", CORNER);
-    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), title_help); })) << "? showed no help on the title";
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), title_help); }))
+        << "? showed no help on the title";
     Click(window, {100, 700});
     ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
 
@@ -841,7 +843,8 @@ TEST_F(ScreensTest, KeyHelpShowsOnTheTitleTheEndMenuAndTheReview) {
     ASSERT_TRUE(Wait_For_Menu(window, end, Game_Centre));
     const Expected_Help end_help = Menu_Help(End_Menu_Items(), map, KEY_HELP_FOOT_PAUSED);
     Key(window, "F1", CORNER);
-    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), end_help); })) << "F1 showed no help at the end";
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), end_help); }))
+        << "F1 showed no help at the end";
     Save_Shot(window, "key-help-end.png");
     Key(window, "Escape", CORNER);
     ASSERT_TRUE(Wait_For_Menu(window, end, Game_Centre));
@@ -852,7 +855,8 @@ TEST_F(ScreensTest, KeyHelpShowsOnTheTitleTheEndMenuAndTheReview) {
     ASSERT_TRUE(Press(window, "r", Review_Menu(), Review_Centre));
     const Expected_Help review_help = Menu_Help(Review_Menu()()->options, screen, KEY_HELP_FOOT);
     Key(window, "F1", CORNER);
-    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), review_help); })) << "F1 showed no help in the review";
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), review_help); }))
+        << "F1 showed no help in the review";
     Save_Shot(window, "key-help-review.png");
     // Escape closes the help, and only the help: the review stays.
     Key(window, "Escape", CORNER);

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/program_support.h"
-#include "core/game/recording_tools.h"
 #include "canvas/draw.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
+#include "core/game/recording_tools.h"
 #include "play/key_help.h"
 #include "play/watch_strip.h"
 

@@ -318,8 +318,10 @@ void Events::Fit_Frame_To_Display() {
     SDL_SetWindowSize(w, fitted.x, fitted.y);
     int x = 0, y = 0;
     SDL_GetWindowPosition(w, &x, &y);
-    x = std::clamp(x, usable.x + frame->x, std::max(usable.x + frame->x, usable.x + usable.w - frame->w - fitted.x));
-    y = std::clamp(y, usable.y + frame->y, std::max(usable.y + frame->y, usable.y + usable.h - frame->h - fitted.y));
+    x = std::clamp(x, usable.x + frame->x,
+                   std::max(usable.x + frame->x, usable.x + usable.w - frame->w - fitted.x));
+    y = std::clamp(y, usable.y + frame->y,
+                   std::max(usable.y + frame->y, usable.y + usable.h - frame->h - fitted.y));
     SDL_SetWindowPosition(w, x, y);
 }
 

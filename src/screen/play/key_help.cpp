@@ -122,8 +122,8 @@ Menu_Loop_Result Menu_Loop_With_Help(SurfaceType& screen, Menu& menu, std::optio
     // that closes it; that one comes out as a resize, which ends the loop for a redraw.
     const auto take = [&](Event e) {
         if (e.type != Event_Kind::KEY_DOWN || !Is_Key_Help_Key(e.key, e.shift)) return e;
-        const SurfaceType help =
-            Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(menu.options), screen.height(), KEY_HELP_FOOT);
+        const SurfaceType help = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(menu.options),
+                                               screen.height(), KEY_HELP_FOOT);
         screen.Blit(help, {(screen.width() - help.width()) / 2, (screen.height() - help.height()) / 2});
         event.Update_Window();
         for (;;) {
@@ -136,9 +136,10 @@ Menu_Loop_Result Menu_Loop_With_Help(SurfaceType& screen, Menu& menu, std::optio
             }
         }
     };
-    return Simple_Menu_Loop(screen, menu, xy,
-                            Menu_Loop_IO{[&] { return take(event.wait()); }, [&] { return take(event.poll()); },
-                                         [&event] { event.Update_Window(); }});
+    return Simple_Menu_Loop(
+        screen, menu, xy,
+        Menu_Loop_IO{[&] { return take(event.wait()); }, [&] { return take(event.poll()); },
+                     [&event] { event.Update_Window(); }});
 }
 
 }  // namespace tolvane

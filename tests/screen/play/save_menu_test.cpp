@@ -104,11 +104,14 @@ TEST(Save_Menu, ALabelTellsTheDaySeasonLevelAndTime) {
         const char* label;
     };
     for (const Case& c : {
-             Case{42, "Storm", MenuCommand::BEGINNER, "Day 42 - Storm season - Beginner - Tue Dec 15 10:00:00 2026"},
-             Case{0, "Quiet", MenuCommand::PEACEFUL, "Day 0 - Quiet season - Peaceful - Tue Dec 15 10:00:00 2026"},
+             Case{42, "Storm", MenuCommand::BEGINNER,
+                  "Day 42 - Storm season - Beginner - Tue Dec 15 10:00:00 2026"},
+             Case{0, "Quiet", MenuCommand::PEACEFUL,
+                  "Day 0 - Quiet season - Peaceful - Tue Dec 15 10:00:00 2026"},
              Case{1234, "Alien", MenuCommand::INTERMEDIATE,
                   "Day 1234 - Alien season - Intermediate - Tue Dec 15 10:00:00 2026"},
-             Case{7, "Quake", MenuCommand::EXPERT, "Day 7 - Quake season - Expert - Tue Dec 15 10:00:00 2026"},
+             Case{7, "Quake", MenuCommand::EXPERT,
+                  "Day 7 - Quake season - Expert - Tue Dec 15 10:00:00 2026"},
          }) {
         EXPECT_EQ(Slot_Label(c.day, c.season, c.level, "Tue Dec 15 10:00:00 2026"), c.label);
     }

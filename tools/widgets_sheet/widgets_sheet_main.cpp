@@ -237,9 +237,9 @@ void Slot_Menus(int height, const std::filesystem::path& out) {
     const std::string kept = old_home ? old_home : "";
     setenv("HOME", home.c_str(), 1);
     for (int slot : {0, 3, 9}) {
-        const std::string label = Slot_Label(slot == 9 ? 99999 : 42 * (slot + 1), slot == 3 ? "Quake" : "Storm",
-                                             slot == 0 ? MenuCommand::INTERMEDIATE : MenuCommand::BEGINNER,
-                                             "Wed Dec 16 00:36:44 2026");
+        const std::string label = Slot_Label(
+            slot == 9 ? 99999 : 42 * (slot + 1), slot == 3 ? "Quake" : "Storm",
+            slot == 0 ? MenuCommand::INTERMEDIATE : MenuCommand::BEGINNER, "Wed Dec 16 00:36:44 2026");
         std::ofstream(home / (".tolvane.save" + std::to_string(slot) + ".dat"), std::ios::binary)
             << Make_Label(label) << "snapshot";
     }
@@ -264,8 +264,8 @@ void Reviews(int height, const std::filesystem::path& out) {
     for (const char* end : {"won", "lost", "unfinished"}) {
         const bool won = end == std::string("won");
         const auto history = History(won);
-        Review_Summary summary{won, won ? MenuCommand::TUTORIAL : MenuCommand::EXPERT,
-                               won ? 9876.5 : 1234.0, history.back().day, 321};
+        Review_Summary summary{won, won ? MenuCommand::TUTORIAL : MenuCommand::EXPERT, won ? 9876.5 : 1234.0,
+                               history.back().day, 321};
         summary.finished = end != std::string("unfinished");
         for (int graph : summary.finished ? std::vector<int>{0, 2, 4, 7} : std::vector<int>{0}) {
             SurfaceType s = SurfaceType::Create_Opaque(width, height);

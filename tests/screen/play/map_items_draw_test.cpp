@@ -94,8 +94,10 @@ TEST(Draw_Pipe, DotsLieOnTheLineSpacedByTheirPhase) {
     f.pipe.dot_drawing_offset = 256;
     Draw(f.pipe, out);
     EXPECT_EQ(Columns_Of(out, 37, DOT), (std::vector<int>{54, 55, 92, 93, 129, 130, 167, 168}));
+    // Only rows of the line were touched (a dot at an end reaches a pixel past it, under the
+    // node drawn there).
     EXPECT_EQ(RGB(out, {36, 37}), LINE);
-    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{37, 36, 151, 3}));
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{36, 36, 152, 3}));
     // A phase out of range (only a damaged save gives one) starts the dots from the first end.
     for (int bad : {-1, 512, 1 << 30}) {
         f.pipe.dot_drawing_offset = bad;
@@ -121,8 +123,8 @@ TEST(Draw_Pipe, DotsGrowWithTheScreen) {
     SurfaceType out = Map_Surface();
     Draw(f.pipe, out);
     // Squares are 21 pixels: centres 52 and 262; the line is 4 wide (rows 50..53), dots 3
-    // pixels (rows 51..53), all on the line.
-    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{52, 50, 211, 4}));
+    // pixels (rows 51..53), all on the line's rows.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{51, 50, 212, 4}));
     const std::vector<int> dots{51, 52, 53, 103, 104, 105, 156, 157, 158, 208, 209, 210};
     for (int row : {51, 52, 53}) EXPECT_EQ(Columns_Of(out, row, DOT), dots) << row;
     EXPECT_TRUE(Columns_Of(out, 50, DOT).empty());

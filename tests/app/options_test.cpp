@@ -236,7 +236,9 @@ TEST(OptionsTest, HelpShowsEveryOptionOfTheTableOnALineOfItsOwn) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         // A path stands alone on its line, indented by four, however long it is.
-        if (!line.starts_with("    /")) EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+        if (!line.starts_with("    /")) {
+            EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+        }
         lines.push_back(line);
     }
     ASSERT_GE(Option_Table().size(), 9u);

@@ -56,13 +56,6 @@ std::string Describe(std::exception_ptr error) {
     return what + "\n  raised while " + std::string(Current_Step()) + "\n";
 }
 
-fs::path Crash_Log_Path() {
-    if (auto home = config::Get_Home()) return fs::path(*home) / "tolvane-crash-info.txt";
-    std::error_code ec;
-    fs::path temp = fs::temp_directory_path(ec);
-    return (ec ? fs::path("/tmp") : temp) / "tolvane-crash-info.txt";
-}
-
 fs::path Data_Dir(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -130,7 +123,7 @@ int Installed_Main(int argc, char** argv) {
 
     // --help and --version answer on standard output before anything is captured, and touch
     // nothing else: no window, no data, no settings, no crash log.
-    if (const std::optional<std::string> answer = Help_Or_Version(args)) {
+    if (const std::optional<std::string> answer = Help_Or_Version(args, data_dir)) {
         std::fputs(answer->c_str(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::fprintf(stderr, "tolvane: cannot write to standard output: %s\n", std::strerror(errno));
@@ -139,7 +132,7 @@ int Installed_Main(int argc, char** argv) {
         return 0;
     }
 
-    fs::path crash_log = Crash_Log_Path();
+    fs::path crash_log = Crash_Log_File();
     std::strncpy(crash_log_path, crash_log.c_str(), sizeof crash_log_path - 1);
 
     // The capture file is unlinked at once: it lives only as long as this process, so no run

@@ -141,11 +141,16 @@ std::string File_URI(const std::filesystem::path& path) {
     return uri;
 }
 
-std::string Manual_Address(const std::filesystem::path& installed) {
-    if (Exists(installed)) return File_URI(installed);
+std::optional<std::filesystem::path> Manual_File(const std::filesystem::path& installed) {
+    if (Exists(installed)) return installed;
     std::error_code ec;
     std::filesystem::path local = std::filesystem::current_path(ec) / "manual.pdf";
-    if (!ec && Exists(local)) return File_URI(local);
+    if (!ec && Exists(local)) return local;
+    return std::nullopt;
+}
+
+std::string Manual_Address(const std::filesystem::path& installed) {
+    if (const auto file = Manual_File(installed)) return File_URI(*file);
     return MANUAL_URL();
 }
 

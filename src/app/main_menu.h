@@ -67,6 +67,11 @@ void Check_For_Updates(const SurfaceType& menu_image, Events& event);
 // characters and "/" percent-encoded, so that spaces, "#", "%" and "?" name the file itself.
 std::string File_URI(const std::filesystem::path& path);
 
+// The manual's file that "View Manual" opens: `installed` when it exists, else manual.pdf in
+// the working directory when that exists, else none (the manual's web address is opened).
+std::optional<std::filesystem::path> Manual_File(
+    const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));
+
 // The address "View Manual" opens: the installed manual when `installed` exists, else
 // manual.pdf in the working directory when that exists (both as File_URI), else MANUAL_URL().
 std::string Manual_Address(const std::filesystem::path& installed = std::filesystem::path(DEB_MANUAL));

@@ -18,6 +18,7 @@
 #include "game/save_game.h"
 #include "play/game.h"
 #include "play/review.h"
+#include "play/key_help.h"
 #include "play/save_menu.h"
 
 namespace tolvane {
@@ -206,7 +207,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
             Draw_Question(screen, question, centre.x, menu.bbox.top);
         }
         Draw_Notices(screen, notices, centre.x);
-        const auto [quit, command] = Simple_Menu_Loop(screen, menu, centre, event);
+        const auto [quit, command] = Menu_Loop_With_Help(screen, menu, centre, event);
         if (quit) return true;
         if (!command) continue;
         notices.clear();

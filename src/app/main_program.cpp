@@ -189,7 +189,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     // The installed program answers these before Main; a driver that calls Main directly
     // gets the same answer, and nothing is loaded or opened.
     if (options.help || options.version) {
-        std::cout << (options.help ? Help_Text() : Version_Text()) << std::flush;
+        std::cout << (options.help ? Help_Text(Running_Places(data_dir)) : Version_Text()) << std::flush;
         return 0;
     }
     const bool watch = options.watch.has_value();
@@ -261,6 +261,8 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
     event.Set_Icon(Load_Image(Images::i32));
     set_allow_screensaver(true);
     event.Show_Window(std::string(TITLE));
+    // The stored size is the drawable area's: with the window manager's frame it may not fit.
+    if (!options.test_height) event.Fit_Frame_To_Display();
 
     Step("making the season sounds");
     Init_Aliens();

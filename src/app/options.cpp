@@ -9,10 +9,13 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <system_error>
 
+#include "app/main_menu.h"
 #include "base/config.h"
 #include "base/primitives.h"
 #include "base/version.h"
+#include "game/save_game.h"
 
 namespace tolvane {
 
@@ -186,7 +189,62 @@ int Test_Height(const std::string& value) {
     return height;
 }
 
-std::string Help_Text() {
+std::filesystem::path Crash_Log_File() {
+    if (auto home = config::Get_Home()) return std::filesystem::path(*home) / "tolvane-crash-info.txt";
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    return (ec ? std::filesystem::path("/tmp") : temp) / "tolvane-crash-info.txt";
+}
+
+namespace {
+
+// The installed man page, where the package puts it.
+constexpr const char* INSTALLED_MAN_PAGE = "/usr/share/man/man6/tolvane.6.gz";
+
+bool Is_File(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// `path` made absolute, and written from "~" when it lies in the home directory.
+std::string Shown_Path(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    absolute = absolute.lexically_normal();
+    if (const auto home = config::Get_Home(); home && !home->empty()) {
+        const std::filesystem::path relative =
+            absolute.lexically_relative(std::filesystem::path(*home).lexically_normal());
+        if (!relative.empty() && *relative.begin() != "..")
+            return (std::filesystem::path("~") / relative).string();
+    }
+    return absolute.string();
+}
+
+}  // namespace
+
+Help_Places Running_Places(const std::filesystem::path& data_dir) {
+    Help_Places places;
+    const std::optional<std::string> home = config::Get_Home();
+    places.settings = Shown_Path(home ? std::filesystem::path(*home) / ".tolvane.cfg" : "config.dat");
+    places.first_save = Shown_Path(Make_Save_Name(MenuCommand::SAVE0));
+    places.last_save = Shown_Path(Make_Save_Name(MenuCommand::SAVE9));
+    places.autosave = Shown_Path(Autosave_Name());
+    places.crash_log = Shown_Path(Crash_Log_File());
+    places.data = Shown_Path(data_dir);
+    const std::optional<std::filesystem::path> manual = Manual_File();
+    places.manual = manual ? Shown_Path(*manual) : MANUAL_URL();
+    // A run from the build has its man page beside it; an installed one has it where man looks.
+    const std::filesystem::path beside = data_dir.parent_path() / "tolvane.6.gz";
+    if (Is_File(beside)) {
+        places.man_page = "man " + Shown_Path(beside);
+    } else if (Is_File(INSTALLED_MAN_PAGE)) {
+        places.man_page = "man 6 tolvane";
+    }
+    return places;
+}
+
+std::string Help_Text(const Help_Places& places) {
     std::string text =
         "Usage: tolvane [OPTION]...\n"
         "Tolvane, a real-time strategy game: carry steam through a network of pipes to\n"
@@ -210,27 +268,30 @@ std::string Help_Text() {
         "LEVEL is TUTORIAL, BEGINNER (the default), INTERMEDIATE, EXPERT or PEACEFUL,\n"
         "in any letter case.\n"
         "\n"
-        "Files:\n"
-        "  ~/.tolvane.cfg            the settings (sound, window size)\n"
-        "  ~/.tolvane.saveN.dat      the saved games, N from 0 to 9\n"
-        "  ~/tolvane-crash-info.txt  everything a failed run printed, added at the end\n"
-        "  data/ beside the program  the pictures, sounds and font\n"
-        "\n"
-        "The manual is " +
-        std::string(DEB_MANUAL) +
-        " (View Manual on the title screen\n"
-        "opens it), and the man page is man 6 tolvane.\n";
+        "Files:\n";
+    // Each path stands on a line of its own, however long it is.
+    const auto file = [&text](const char* what, const std::string& path) {
+        text += std::string("  ") + what + ":\n    " + path + "\n";
+    };
+    file("the settings (sound, window size, fullscreen)", places.settings);
+    file("the ten saved games", places.first_save + " to\n    " + places.last_save);
+    file("the unfinished game that Continue brings back", places.autosave);
+    file("everything a failed run printed, added at the end", places.crash_log);
+    file("the pictures, sounds and font", places.data);
+    text += "\nThe manual (View Manual on the title screen opens it):\n    " + places.manual + "\n";
+    if (places.man_page) text += "The man page: " + *places.man_page + "\n";
     return text;
 }
 
-std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args) {
+std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args,
+                                           const std::filesystem::path& data_dir) {
     Options options;
     try {
         options = Parse_Options(args);
     } catch (const OptionError&) {
         return std::nullopt;
     }
-    if (options.help) return Help_Text();
+    if (options.help) return Help_Text(Running_Places(data_dir));
     if (options.version) return Version_Text();
     return std::nullopt;
 }

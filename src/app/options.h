@@ -1,6 +1,7 @@
 // The command line: long options from one table, read with unique prefixes.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -69,15 +70,39 @@ inline constexpr int MAXIMUM_TEST_HEIGHT = 12288;
 // from 1 to MAXIMUM_TEST_HEIGHT.
 int Test_Height(const std::string& value);
 
+// The files of the program as it runs now, and where its manual is, as --help names them.
+struct Help_Places {
+    std::string settings;
+    std::string first_save, last_save;
+    std::string autosave;
+    std::string crash_log;
+    std::string data;
+    // The manual's file, or its web address.
+    std::string manual;
+    // The command that shows the man page, when there is one to show.
+    std::optional<std::string> man_page;
+    bool operator==(const Help_Places&) const = default;
+};
+
+// The crash log's file: in the home directory (HOME, else APPDATA), else the temporary one.
+std::filesystem::path Crash_Log_File();
+
+// The places of a program whose data directory is `data_dir`: the home directory's files
+// (the working directory's without one), the manual that View Manual opens, and the man page
+// beside the program (a run from the build) or installed with the package. Paths in the
+// home directory are written with "~".
+Help_Places Running_Places(const std::filesystem::path& data_dir);
+
 // What --help prints: the usage, every option with its meaning, the files and the manual.
-std::string Help_Text();
+std::string Help_Text(const Help_Places& places);
 
 // The last line on the terminal when the command line is refused.
 inline constexpr const char* HELP_HINT = "Run 'tolvane --help' to see the options.";
 
 // The text that --help or --version asks for (--help first when both are given), or none
 // when `args` ask for neither or cannot be read.
-std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args);
+std::optional<std::string> Help_Or_Version(const std::vector<std::string>& args,
+                                           const std::filesystem::path& data_dir);
 
 // Whether this run starts in fullscreen: --safe starts windowed, --fullscreen and --windowed
 // choose for this run, and otherwise the stored choice holds.

@@ -22,12 +22,12 @@ using Size = std::pair<int, int>;
 // A driver that calls Main directly gets the answer after the banner, and Main reads no
 // settings and no data (the data directory here does not exist) and opens no window.
 TEST(MainTest, HelpAndVersionEndTheRunAfterTheBanner) {
-    const std::pair<const char*, std::string> cases[] = {{"--help", Help_Text()},
-                                                         {"--version", Version_Text()}};
-    for (const auto& [option, text] : cases) {
+    for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
         testing::TempDir home;
         testing::EnvGuard home_guard("HOME", home.path().string());
+        const std::string text =
+            option == std::string("--help") ? Help_Text(Running_Places(home / "no data")) : Version_Text();
         std::ostringstream out;
         std::streambuf* old = std::cout.rdbuf(out.rdbuf());
         Events event;

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app_test_support.h"
+#include "base/primitives.h"
 #include "base/version.h"
 
 namespace tolvane {
@@ -188,16 +192,18 @@ struct AnswerCase {
 };
 
 TEST(OptionsTest, HelpOrVersionAnswersOnlyACommandLineThatReads) {
+    const std::filesystem::path data = "/opt/somewhere/data";
+    const std::string help = Help_Text(Running_Places(data));
     const AnswerCase cases[] = {
         {{}, std::nullopt},
         {{"--safe", "--no-sound"}, std::nullopt},
-        {{"--help"}, Help_Text()},
-        {{"--h"}, Help_Text()},
+        {{"--help"}, help},
+        {{"--h"}, help},
         {{"--version"}, Version_Text()},
         {{"--safe", "--ver"}, Version_Text()},
         // Help wins, whichever comes first.
-        {{"--version", "--help"}, Help_Text()},
-        {{"--help", "--version"}, Help_Text()},
+        {{"--version", "--help"}, help},
+        {{"--help", "--version"}, help},
         // A command line with an error is refused as ever, even when it asks for help.
         {{"--help", "--nonsense"}, std::nullopt},
         {{"--help=1"}, std::nullopt},
@@ -210,17 +216,29 @@ TEST(OptionsTest, HelpOrVersionAnswersOnlyACommandLineThatReads) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
         SCOPED_TRACE(shown);
-        EXPECT_EQ(Help_Or_Version(c.args), c.expected);
+        EXPECT_EQ(Help_Or_Version(c.args, data), c.expected);
     }
 }
 
 TEST(OptionsTest, HelpShowsEveryOptionOfTheTableOnALineOfItsOwn) {
-    const std::string help = Help_Text();
+    Help_Places places;
+    places.settings = "~/.tolvane.cfg";
+    places.first_save = "~/.tolvane.save0.dat";
+    places.last_save = "~/.tolvane.save9.dat";
+    places.autosave = "~/.tolvane.autosave.dat";
+    places.crash_log = "~/tolvane-crash-info.txt";
+    places.data = "/a/rather/long/path/to/where/the/program/was/built/and/is/being/run/from/data";
+    places.manual = "/a/rather/long/path/to/where/the/program/was/built/manual.pdf";
+    places.man_page = "man 6 tolvane";
+    const std::string help = Help_Text(places);
     EXPECT_TRUE(help.starts_with("Usage: tolvane [OPTION]...\n")) << help;
     std::istringstream in(help);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
-        EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+        // A path stands alone on its line, indented by four, however long it is.
+        if (!line.starts_with("    /")) {
+            EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+        }
         lines.push_back(line);
     }
     ASSERT_GE(Option_Table().size(), 9u);
@@ -232,10 +250,84 @@ TEST(OptionsTest, HelpShowsEveryOptionOfTheTableOnALineOfItsOwn) {
         });
         EXPECT_NE(line, lines.end()) << "no line for " << head << " in\n" << help;
     }
-    // The files the game keeps, and where the manual is.
-    for (const char* part : {"~/.tolvane.cfg", "~/.tolvane.saveN.dat", "~/tolvane-crash-info.txt",
-                             "/usr/share/doc/tolvane/manual.pdf", "man 6 tolvane"}) {
+    // Every file the game keeps, the autosave and the fullscreen setting among them, and where
+    // the manual is.
+    for (const std::string& part : {places.settings, places.first_save, places.last_save, places.autosave,
+                                    places.crash_log, places.data, places.manual, std::string("fullscreen"),
+                                    std::string("The man page: man 6 tolvane")}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    // Without a man page to show, none is named.
+    places.man_page.reset();
+    EXPECT_EQ(Help_Text(places).find("man "), std::string::npos);
+}
+
+// --help names the files of the program that runs: those of its home (or, without one, of the
+// working directory), its own data directory, the manual View Manual opens, and the man page
+// that exists for it.
+TEST(OptionsTest, HelpNamesThePlacesOfTheRunningProgram) {
+    namespace fs = std::filesystem;
+    testing::TempDir root;
+    const fs::path home = root / "home";
+    const fs::path build = home / "tolvane" / "build";
+    fs::create_directories(build / "data");
+    fs::create_directories(root / "elsewhere");
+    testing::Write_File(build / "tolvane.6.gz", "page");
+    testing::Write_File(build / "manual.pdf", "manual");
+    const bool installed_manual = fs::exists(DEB_MANUAL);
+    const bool installed_page = fs::exists("/usr/share/man/man6/tolvane.6.gz");
+    const fs::path old_cwd = fs::current_path();
+    struct Case {
+        const char* what;
+        std::optional<std::string> home;
+        fs::path cwd;
+        fs::path data;
+        Help_Places expected;
+    };
+    const std::string temp = (fs::temp_directory_path() / "tolvane-crash-info.txt").string();
+    const std::string elsewhere = (root / "elsewhere").string();
+    const Case cases[] = {
+        {"run from the build, in it",
+         home.string(),
+         build,
+         build / "data",
+         {"~/.tolvane.cfg", "~/.tolvane.save0.dat", "~/.tolvane.save9.dat", "~/.tolvane.autosave.dat",
+          "~/tolvane-crash-info.txt", "~/tolvane/build/data",
+          installed_manual ? std::string(DEB_MANUAL) : "~/tolvane/build/manual.pdf",
+          "man ~/tolvane/build/tolvane.6.gz"}},
+        {"no home: the working directory's files",
+         std::nullopt,
+         root / "elsewhere",
+         build / "data",
+         {elsewhere + "/config.dat", elsewhere + "/save0.dat", elsewhere + "/save9.dat",
+          elsewhere + "/autosave.dat", temp, (build / "data").string(),
+          installed_manual ? std::string(DEB_MANUAL) : "https://manual.example/",
+          "man " + (build / "tolvane.6.gz").string()}},
+        {"installed: no man page beside it",
+         home.string(),
+         root / "elsewhere",
+         root / "lib" / "data",
+         {"~/.tolvane.cfg", "~/.tolvane.save0.dat", "~/.tolvane.save9.dat", "~/.tolvane.autosave.dat",
+          "~/tolvane-crash-info.txt", (root / "lib" / "data").string(),
+          installed_manual ? std::string(DEB_MANUAL) : "https://manual.example/",
+          installed_page ? std::optional<std::string>("man 6 tolvane") : std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::EnvGuard home_guard("HOME", c.home);
+        testing::EnvGuard appdata("APPDATA", std::nullopt);
+        testing::EnvGuard manual("TOLVANE_MANUAL_URL", "https://manual.example/");
+        fs::current_path(c.cwd);
+        const Help_Places places = Running_Places(c.data);
+        fs::current_path(old_cwd);
+        EXPECT_EQ(places.settings, c.expected.settings);
+        EXPECT_EQ(places.first_save, c.expected.first_save);
+        EXPECT_EQ(places.last_save, c.expected.last_save);
+        EXPECT_EQ(places.autosave, c.expected.autosave);
+        EXPECT_EQ(places.crash_log, c.expected.crash_log);
+        EXPECT_EQ(places.data, c.expected.data);
+        EXPECT_EQ(places.manual, c.expected.manual);
+        EXPECT_EQ(places.man_page, c.expected.man_page);
     }
 }
 

@@ -108,10 +108,18 @@ TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
         std::vector<std::string> args;
         std::string expected;
     };
+    // The lone program's own places, with the home it runs with.
+    std::string help;
+    {
+        testing::EnvGuard home_guard("HOME", home.path().string());
+        testing::EnvGuard appdata("APPDATA", std::nullopt);
+        help = Help_Text(Running_Places(lone.parent_path() / "data"));
+    }
+    EXPECT_NE(help.find("~/.tolvane.autosave.dat"), std::string::npos) << help;
     const Case cases[] = {
-        {{"--help"}, Help_Text()},
+        {{"--help"}, help},
         {{"--ver"}, Version_Text()},
-        {{"--no-sound", "--version", "--help"}, Help_Text()},
+        {{"--no-sound", "--version", "--help"}, help},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

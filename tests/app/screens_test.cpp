@@ -794,5 +794,90 @@ TEST_F(ScreensTest, KeyHelpOpensOnF1AndQuestionMarkClosesOnAnyKeyOrClickAndPause
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
+// The key help of a menu screen as the program draws it, centred on `area`, and whether a
+// picture shows its top band there.
+struct Expected_Help {
+    SurfaceType panel;
+    RectType box;
+};
+
+Expected_Help Menu_Help(const std::vector<MenuItem>& items, RectType area, const std::string& foot) {
+    Set_Screen_Height(768);
+    SurfaceType panel = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(items), area.height, foot);
+    const RectType box{area.left + (area.width - panel.width()) / 2,
+                       area.top + (area.height - panel.height()) / 2, panel.width(), panel.height()};
+    return {std::move(panel), box};
+}
+
+bool Shows_Help(const Picture& picture, const Expected_Help& help) {
+    if (!picture.Valid()) return false;
+    int matching = 0, all = 0;
+    for (int y = help.box.top; y < help.box.top + std::min(help.box.height, 60); ++y) {
+        for (int x = help.box.left; x < help.box.right(); ++x) {
+            ++all;
+            matching += Close_To(picture.At(x, y), Pixel(help.panel, x - help.box.left, y - help.box.top));
+        }
+    }
+    return all > 0 && matching >= all * 9 / 10;
+}
+
+// F1 shows the keys of every screen: the title's menu, a finished game's end menu (which
+// offers Restore Game, and comes back when that is cancelled) and the review. Any key or
+// click only closes the help.
+TEST_F(ScreensTest, KeyHelpShowsOnTheTitleTheEndMenuAndTheReview) {
+    const pid_t pid = Start_Title({"--no-sound", "--is-testing"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    const RectType screen{0, 0, 1024, 768}, map{0, 0, 768, 768};
+
+    const Toggle_Sound_Menu title(Title_Menu());
+    const Expected_Help title_help = Menu_Help(title.options, screen, KEY_HELP_FOOT);
+    Key(window, "F1", CORNER);
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), title_help); }))
+        << "F1 showed no help on the title";
+    Save_Shot(window, "key-help-title.png");
+    // N only closes the help: the title's menu is back, not the level menu.
+    Key(window, "n", CORNER);
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    EXPECT_FALSE(Shows_Help(Shot(window), title_help));
+    Key(window, "question", CORNER);
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), title_help); }))
+        << "? showed no help on the title";
+    Click(window, {100, 700});
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    Key(window, "F6", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, "You have won the game!")) << Output(pid);
+    const Menu_Maker end = [] { return std::make_unique<Menu>(End_Menu_Items()); };
+    ASSERT_TRUE(Wait_For_Menu(window, end, Game_Centre));
+    const Expected_Help end_help = Menu_Help(End_Menu_Items(), map, KEY_HELP_FOOT_PAUSED);
+    Key(window, "F1", CORNER);
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), end_help); }))
+        << "F1 showed no help at the end";
+    Save_Shot(window, "key-help-end.png");
+    Key(window, "Escape", CORNER);
+    ASSERT_TRUE(Wait_For_Menu(window, end, Game_Centre));
+    // Restore Game, cancelled, leads back to the end menu of the game that is over.
+    ASSERT_TRUE(Press(window, "l", Slots(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "Escape", end, Game_Centre));
+
+    ASSERT_TRUE(Press(window, "r", Review_Menu(), Review_Centre));
+    const Expected_Help review_help = Menu_Help(Review_Menu()()->options, screen, KEY_HELP_FOOT);
+    Key(window, "F1", CORNER);
+    ASSERT_TRUE(Wait_Until([&] { return Shows_Help(Shot(window), review_help); }))
+        << "F1 showed no help in the review";
+    Save_Shot(window, "key-help-review.png");
+    // Escape closes the help, and only the help: the review stays.
+    Key(window, "Escape", CORNER);
+    ASSERT_TRUE(Wait_For_Menu(window, Review_Menu(), Review_Centre));
+    EXPECT_FALSE(Shows_Help(Shot(window), review_help));
+    ASSERT_TRUE(Press(window, "Escape", Plain(Title_Menu), Title_Centre));
+    Key(window, "Escape", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
 }  // namespace
 }  // namespace tolvane

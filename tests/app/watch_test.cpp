@@ -1,8 +1,11 @@
 // Watching a kept recording in the real window: pause, speeds, jumps both ways, the end,
 // and a damaged recording that stops with its error in the window and no crash log entry.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -13,7 +16,11 @@
 #include "app/program_support.h"
 #include "app/window_close_support.h"
 #include "base/config.h"
+#include "canvas/draw.h"
+#include "canvas/resource.h"
+#include "canvas/screen_height.h"
 #include "core/game/recording_tools.h"
+#include "play/key_help.h"
 #include "play/watch_strip.h"
 
 namespace tolvane {
@@ -131,6 +138,78 @@ TEST_F(WatchTest, KeptRecordingPausesSpeedsUpSeeksBothWaysAndReachesItsEnd) {
     EXPECT_EQ(Close(pid), 0);
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
     EXPECT_FALSE(fs::exists(home / ".tolvane.cfg"));
+}
+
+// F1 shows the viewer's own keys and holds the recording; a key only closes it. A click on
+// the strip's bar while the strip is hidden shows it and jumps, as on the shown strip.
+TEST_F(WatchTest, TheViewerHasItsKeyHelpAndTheHiddenStripTakesAClick) {
+    ASSERT_TRUE(fs::exists(FIXTURE)) << FIXTURE;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) FAIL() << TTF_GetError();
+    Set_DATA_DIR(PROGRAM.parent_path() / "data");
+    No_Sound();
+    Initialise();
+    Set_Screen_Height(768);
+    const SurfaceType help = Make_Key_Help("Keys of the viewer", Watch_Key_Rows(), 768);
+    const RectType box{(768 - help.width()) / 2, (768 - help.height()) / 2, help.width(), help.height()};
+    const auto shows_help = [&](const std::string& window) {
+        const std::string rgb = testing::Capture({"import", "-window", window, "-depth", "8", "rgb:-"});
+        if (rgb.size() != 1024u * 768u * 3u) return false;
+        int matching = 0, all = 0;
+        for (int y = box.top; y < box.top + std::min(box.height, 60); ++y) {
+            for (int x = box.left; x < box.right(); ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * 1024 + x) * 3;
+                const Colour4 want = *Get_Pixel(help, {x - box.left, y - box.top});
+                const int d = std::abs(static_cast<unsigned char>(rgb[i]) - want.r) +
+                              std::abs(static_cast<unsigned char>(rgb[i + 1]) - want.g) +
+                              std::abs(static_cast<unsigned char>(rgb[i + 2]) - want.b);
+                ++all;
+                matching += d <= 24;
+            }
+        }
+        return matching >= all * 9 / 10;
+    };
+
+    const pid_t pid = Start_Watching(FIXTURE);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(Press(pid, window, "Home").frame, 0);
+    const Report slow = Press(pid, window, "minus");
+    ASSERT_EQ(slow.pace, "Speed 1/2");
+    const long last = slow.last_frame;
+
+    Key(window, "F1");
+    ASSERT_TRUE(Wait_Until([&] { return shows_help(window); })) << "F1 showed no help while watching";
+    // End only closes the help: the viewer stays where it was.
+    const std::size_t reports = Reports(Output(pid)).size();
+    Key(window, "End");
+    ASSERT_TRUE(Wait_Until([&] { return !shows_help(window); })) << "a key left the help open";
+    Key(window, "question");
+    ASSERT_TRUE(Wait_Until([&] { return shows_help(window); })) << "? showed no help while watching";
+    Key(window, "Escape");
+    ASSERT_TRUE(Wait_Until([&] { return !shows_help(window); }));
+    EXPECT_EQ(Reports(Output(pid)).size(), reports) << Output(pid);
+    EXPECT_EQ(Output(pid).find("End of recording"), std::string::npos);
+
+    // Left alone, the strip hides: its bar is no longer drawn.
+    const RectType bar = Strip_Bar(Strip_Area(768, 0));
+    const auto bar_shown = [&] {
+        for (int x : {bar.left + bar.width / 4, bar.left + bar.width / 2, bar.left + bar.width * 3 / 4}) {
+            const std::optional<Colour> c = Pixel_Of(window, {x, bar.top + bar.height / 2});
+            if (c && (*c == Colour{70, 70, 70} || *c == Colour{200, 150, 60})) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(Wait_Until([&] { return !bar_shown(); })) << "the strip did not hide";
+    const int x = bar.left + bar.width * 3 / 4;
+    const std::size_t before = Reports(Output(pid)).size();
+    Click(window, {x, bar.top + bar.height / 2});
+    ASSERT_TRUE(Wait_Until([&] { return Reports(Output(pid)).size() > before; }))
+        << "a click on the hidden strip did not jump: " << Output(pid);
+    EXPECT_EQ(Reports(Output(pid))[before].frame, Bar_Frame_At(bar, x, last));
+    EXPECT_TRUE(Wait_Until(bar_shown)) << "the click did not show the strip";
+
+    EXPECT_EQ(Close(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
 TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {

@@ -1,6 +1,6 @@
 // The widgets contact sheet: menus, stats panels, bar meters (pressure meters at several
-// pressures among them), messages, the key help and review graphs drawn off-screen at 768, 1080
-// and 2160 lines and written as PNG files.
+// pressures among them), messages, the key helps, the slot menus and review graphs drawn
+// off-screen at 768, 1080 and 2160 lines and written as PNG files.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/stats.h"
+#include "game/save_game.h"
 #include "play/key_help.h"
 #include "play/review.h"
+#include "play/save_menu.h"
 #include "world/map_items.h"
 
 namespace {
@@ -191,7 +194,7 @@ std::vector<Historical_Record> History(bool won) {
 
 void Key_Help(int height, const std::filesystem::path& out) {
     Set_Screen_Height(height);
-    SurfaceType s = SurfaceType::Create_Opaque(height * 2, height);
+    SurfaceType s = SurfaceType::Create_Opaque(height * 3, height);
     s.Fill(Colour{60, 60, 60});
     const SurfaceType game = Make_Key_Help("Keys and buttons", Game_Key_Rows(), height);
     s.Blit(game, {10, (height - game.height()) / 2});
@@ -202,19 +205,69 @@ void Key_Help(int height, const std::filesystem::path& out) {
                                   {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
                                   {MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}},
                                   {MenuCommand::QUIT, "Exit Game", {SDLK_F10}}};
-    const SurfaceType menu = Make_Key_Help("Keys and buttons of this menu", Menu_Key_Rows(in_game), height);
-    s.Blit(menu, {game.width() + 30, (height - menu.height()) / 2});
+    const SurfaceType menu = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(in_game), height);
+    int x = game.width() + 30;
+    s.Blit(menu, {x, (height - menu.height()) / 2});
+    x += menu.width() + 20;
+    // The viewer's keys, as a watched recording shows them.
+    const SurfaceType viewer = Make_Key_Help("Keys of the viewer", Watch_Key_Rows(), height);
+    s.Blit(viewer, {x, 10});
+    // The review's menu, as its screen shows it, with nothing held.
+    const std::vector<MenuItem> review{GAP,
+                                       {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
+                                       {MenuCommand::NEXT, "Next Graph", {SDLK_RIGHT}},
+                                       GAP,
+                                       {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}}};
+    const SurfaceType screen =
+        Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(review), height, KEY_HELP_FOOT);
+    s.Blit(screen, {x, std::max(viewer.height() + 20, height - screen.height() - 10)});
     Save(s, out / ("key-help-" + std::to_string(height) + ".png"));
+}
+
+// The slot menus with the longest labels a game writes, on a window of the height's size:
+// every label ends inside its button.
+void Slot_Menus(int height, const std::filesystem::path& out) {
+    Set_Screen_Height(height);
+    const int width = height * 4 / 3;
+    SurfaceType s = SurfaceType::Create_Opaque(width * 2, height);
+    s.Fill(Colour{60, 60, 60});
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "tolvane-widgets-slots";
+    std::filesystem::create_directories(home);
+    const char* old_home = getenv("HOME");
+    const std::string kept = old_home ? old_home : "";
+    setenv("HOME", home.c_str(), 1);
+    for (int slot : {0, 3, 9}) {
+        const std::string label = Slot_Label(
+            slot == 9 ? 99999 : 42 * (slot + 1), slot == 3 ? "Quake" : "Storm",
+            slot == 0 ? MenuCommand::INTERMEDIATE : MenuCommand::BEGINNER, "Wed Dec 16 00:36:44 2026");
+        std::ofstream(home / (".tolvane.save" + std::to_string(slot) + ".dat"), std::ios::binary)
+            << Make_Label(label) << "snapshot";
+    }
+    for (bool saving : {true, false}) {
+        Save_Menu menu(saving);
+        SurfaceType window = s.Sub_Surface({saving ? 0 : width, 0, width, height});
+        Tile_Texture(window, Images::rivets, window.Rect());
+        menu.Draw(window, std::nullopt);
+    }
+    if (old_home) {
+        setenv("HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    std::filesystem::remove_all(home);
+    Save(s, out / ("slots-" + std::to_string(height) + ".png"));
 }
 
 void Reviews(int height, const std::filesystem::path& out) {
     Set_Screen_Height(height);
     const int width = height * 4 / 3;
-    for (bool won : {true, false}) {
+    for (const char* end : {"won", "lost", "unfinished"}) {
+        const bool won = end == std::string("won");
         const auto history = History(won);
-        const Review_Summary summary{won, won ? MenuCommand::TUTORIAL : MenuCommand::EXPERT,
-                                     won ? 9876.5 : 1234.0, history.back().day, 321};
-        for (int graph : {0, 2, 4, 7}) {
+        Review_Summary summary{won, won ? MenuCommand::TUTORIAL : MenuCommand::EXPERT, won ? 9876.5 : 1234.0,
+                               history.back().day, 321};
+        summary.finished = end != std::string("unfinished");
+        for (int graph : summary.finished ? std::vector<int>{0, 2, 4, 7} : std::vector<int>{0}) {
             SurfaceType s = SurfaceType::Create_Opaque(width, height);
             Draw_Review(s, summary, graph, Graph_Samples(history, graph));
             Menu menu({GAP,
@@ -223,7 +276,7 @@ void Reviews(int height, const std::filesystem::path& out) {
                        GAP,
                        {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}}});
             menu.Draw(s, SurfacePosition{width * 3 / 4, height / 2});
-            Save(s, out / ("review-" + std::string(won ? "won" : "lost") + "-" + std::to_string(graph) + "-" +
+            Save(s, out / ("review-" + std::string(end) + "-" + std::to_string(graph) + "-" +
                            std::to_string(height) + ".png"));
         }
     }
@@ -251,6 +304,7 @@ int main(int argc, char** argv) {
     for (int height : {768, 1080, 2160}) {
         Widgets(height, out);
         Key_Help(height, out);
+        Slot_Menus(height, out);
         Reviews(height, out);
     }
     Resources() = Resource{};

@@ -64,7 +64,9 @@ void Game_Data::Advance_Clock(Frame_State& frame, bool paused, Game_Random& demo
 void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
     const double p = net->hub->Get_Pressure();
     frame.stats_back = {0, 0, 0};
-    if (p < PRESSURE_DANGER) {
+    // A game that stopped without a countdown (won, or at the tutorial's end) warns of nothing.
+    const bool warns = game_running || game_ends_at.has_value();
+    if (p < PRESSURE_DANGER && warns) {
         // While the tutorial's lessons hold the quiet season the player is still being taught,
         // and may be rebuilding the steam supply as a lesson asks: the countdown waits.
         if (!paused && !game_ends_at && Tutorial().Permit_Season_Change()) {
@@ -83,7 +85,7 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
             frame.demand_colour = {128, 0, 0};
             frame.stats_back = {100, 0, 0};
         }
-    } else if (p < PRESSURE_WARNING) {
+    } else if (p < PRESSURE_WARNING && warns) {
         // The countdown keeps running in this band: only a recovery to the warning level
         // cancels it, so a pressure hovering around the danger level cannot put it off forever.
         if (frame.flash) {
@@ -131,7 +133,9 @@ void Game_Data::Run_Timers(Frame_State& frame, bool paused) {
         net->Expire_Popups();
         net->losses.Pulse(net->hub->pos);
         Hooks_Of(frame).Expire_Messages();
+        const bool was_running = game_running;
         Tutorial().Examine_Game(*this);
+        if (was_running && !game_running) Tutorial_Stopped(frame);
     }
     if (season_effect <= cur_time) {
         season_effect = cur_time + season_fx->Get_Period();
@@ -170,6 +174,15 @@ void Game_Data::Run_Timers(Frame_State& frame, bool paused) {
     season_ends = cur_time + LENGTH_OF_SEASON;
     season_effect = cur_time + season_fx->Get_Period() / 2.0;
     New_Mail("The " + season_fx->name + " season has started.", {200, 200, 200});
+}
+
+void Game_Data::Tutorial_Stopped(Frame_State& frame) {
+    // Nothing can be lost any more: the countdown and its warnings go, from the City panel,
+    // the alarm and the messages, and none starts again while the game stands.
+    game_ends_at.reset();
+    warning_given = false;
+    frame.alarm.Set(0.0);
+    Hooks_Of(frame).Initialise_Messages();
 }
 
 bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo) {

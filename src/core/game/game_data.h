@@ -89,6 +89,8 @@ class Game_Data : public Timestamp_Source {
     // Step F: the end of the game, unpaused only; a recording source hears of it. Returns
     // true in the frame in which the game ends.
     bool Check_End(Frame_State& frame, bool paused, Game_Random& demo);
+    // The tutorial has just stopped the game for good: no countdown, warning or alarm stays.
+    void Tutorial_Stopped(Frame_State& frame);
     // Step G: a history sample every 4 days of unpaused play.
     void Sample_History(const Frame_State& frame, bool paused);
     // Last in an unpaused frame of a running game, where the player's own input comes: the

@@ -99,7 +99,7 @@ std::string City_Text() {
 }
 
 constexpr const char* BUILD_A_MAKER =
-    "Click 'Build Node', then click on one of the Steam Sources, which you can spot by their "
+    "Click 'Build Node', then click on one of the wells, which you can spot by their "
     "clouds of steam. Ideally, you should choose one that's near the City.";
 
 // "citysel" once the steam maker beside the City is gone: it cannot be selected, so the
@@ -139,9 +139,9 @@ std::string Text_Of(Step step) {
         case STEAMSEL:
             return "This is a Steam Maker, the source of your steam supply. To win you will need "
                    "more of them, each one joined to the City by pipes.\n"
-                   "Steam Makers are built on the steam sources, which you can spot by their "
-                   "clouds of steam. There are about ten of them around the map.\n"
-                   "Click 'Build Node', then click on one of the Steam Sources. Ideally, you "
+                   "Steam Makers are built on wells, which you can spot by their clouds of "
+                   "steam. There are about ten of them around the map.\n"
+                   "Click 'Build Node', then click on one of the wells. Ideally, you "
                    "should choose one that's near the City.";
         case NEWSTEAM:
             return "Your new Steam Maker is only planned so far. It will be built once pipes "

@@ -249,6 +249,7 @@ bool Events::Set_Fullscreen(bool on) {
         if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return Fullscreen_Refused(true);
         SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
         SDL_GetWindowSize(w, &windowed_.w, &windowed_.h);
+        windowed_frame_ = Await_Frame(std::nullopt, 0);
         // A desktop without a window manager (an X server alone) does not act on the request
         // for fullscreen, so the window first covers the display by itself, borderless.
         SDL_SetWindowBordered(w, SDL_FALSE);
@@ -266,11 +267,69 @@ bool Events::Set_Fullscreen(bool on) {
     return true;
 }
 
+namespace {
+
+// The window's frame: left, top, right and bottom in x, y, w and h; none where the system
+// does not tell it.
+std::optional<SDL_Rect> Frame_Of(SDL_Window* w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) return std::nullopt;
+    return SDL_Rect{left, top, right, bottom};
+}
+
+bool Same_Frame(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+    if (!a || !b) return !a && !b;
+    return a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h;
+}
+
+}  // namespace
+
+std::optional<SDL_Rect> Events::Await_Frame(std::optional<SDL_Rect> expected, int limit_ms) {
+    SDL_Window* w = window_.get();
+    const Uint32 until = SDL_GetTicks() + static_cast<Uint32>(std::max(limit_ms, 0));
+    for (;;) {
+        SDL_PumpEvents();
+        const std::optional<SDL_Rect> frame = Frame_Of(w);
+        const bool known = expected ? Same_Frame(frame, expected) : frame && frame->y > 0;
+        if (known || SDL_TICKS_PASSED(SDL_GetTicks(), until)) return frame;
+        SDL_Delay(5);
+    }
+}
+
 void Events::Restore_Windowed() {
     SDL_Window* w = window_.get();
+    // The frame comes back first, and the window is placed once the window manager has
+    // framed it again: the media library places a window by its frame, and placed while
+    // still frameless it would land a title bar's height lower at every return.
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    Await_Frame(windowed_frame_, 500);
     SDL_SetWindowSize(w, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
-    SDL_SetWindowBordered(w, SDL_TRUE);
+}
+
+void Events::Fit_Frame_To_Display() {
+    SDL_Window* w = window_.get();
+    if (!w || fullscreen_) return;
+    const int display = SDL_GetWindowDisplayIndex(w);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    // Only a window that comes near the display's height can be too tall with its frame.
+    if (height + 100 < usable.h && width + 100 < usable.w) return;
+    const std::optional<SDL_Rect> frame = Await_Frame(std::nullopt, 500);
+    if (!frame) return;
+    const SurfacePosition room{usable.w - frame->x - frame->w, usable.h - frame->y - frame->h};
+    const SurfacePosition fitted = Fit_To_Display({width, height}, room);
+    if (fitted.x >= width && fitted.y >= height) return;
+    SDL_SetWindowSize(w, fitted.x, fitted.y);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    x = std::clamp(x, usable.x + frame->x,
+                   std::max(usable.x + frame->x, usable.x + usable.w - frame->w - fitted.x));
+    y = std::clamp(y, usable.y + frame->y,
+                   std::max(usable.y + frame->y, usable.y + usable.h - frame->h - fitted.y));
+    SDL_SetWindowPosition(w, x, y);
 }
 
 bool Events::Fullscreen_Refused(bool on) {

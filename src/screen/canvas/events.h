@@ -117,6 +117,10 @@ class Events {
     // Whether a close asked for by a signal (a logout) was taken from the queue: every screen
     // then leaves as the window's close leaves a game, whatever it was waiting for.
     bool Close_Signalled() const { return close_signalled_; }
+    // Once the window is shown: a window that with its frame (the window manager's title bar
+    // and borders) does not fit the display's usable area shrinks, keeping 4:3, and moves to
+    // lie inside it.
+    void Fit_Frame_To_Display();
     // Closes the window (also done when the Events object goes).
     void Close_Window() {
         window_.reset();
@@ -160,6 +164,9 @@ class Events {
     Event Take(const SDL_Event& e);
     // Puts the window back where and as large as it was before fullscreen, with its border.
     void Restore_Windowed();
+    // Waits (briefly, taking the window system's events in) until the window's frame measures
+    // `expected`; the frame's size, as known then, or none where the system tells none.
+    std::optional<SDL_Rect> Await_Frame(std::optional<SDL_Rect> expected, int limit_ms);
     // Prints and posts why the switch failed; false.
     bool Fullscreen_Refused(bool on);
 
@@ -168,8 +175,10 @@ class Events {
     bool fullscreen_ = false;
     bool close_signalled_ = false;
     std::vector<std::string> notices_;
-    // The window's place and size before fullscreen.
+    // The window's place and size before fullscreen, and its frame then (left, top, right and
+    // bottom in x, y, w and h).
     SDL_Rect windowed_{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, MINIMUM_WIDTH, MINIMUM_HEIGHT};
+    std::optional<SDL_Rect> windowed_frame_;
 };
 
 }  // namespace tolvane

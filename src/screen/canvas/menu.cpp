@@ -96,12 +96,15 @@ Menu::Layout Menu::Draw(SurfacePosition hint) {
         }
         SurfaceType text = Render_Label(*item.label);
         if (!button_height) button_height = text.height() + 2 * m;
-        natural_width = std::max(natural_width, text.width() + 2 * m);
+        // A label set off from the button's left edge (the slot rows) needs as much room again
+        // after it, so that it ends inside its button.
+        const int offset = Label_Offset(item, w, text.width());
+        natural_width = std::max(natural_width, text.width() + 2 * m + std::max(2 * offset, 0));
         const RectType r{m, y, w, *button_height};
         Tile_Texture(img, Images::greenrust, r);
         Edge_Effect(img, r);
         if (item.command) Enhancement_Interface(img, *item.command, r, m);
-        img.Blit(text, {m + Label_Offset(item, w, text.width()), y + m - 1});
+        img.Blit(text, {m + offset, y + m - 1});
         y += *button_height + m;
         if (item.command) out.rects.push_back({*item.command, r});
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "base/config.h"
 #include "base/difficulty.h"
@@ -122,13 +123,21 @@ std::vector<MenuItem> In_Game_Menu_Items(bool tutorial) {
     return items;
 }
 
-std::vector<MenuItem> End_Menu_Items() {
-    return {
+std::vector<MenuItem> End_Menu_Items(bool restore) {
+    std::vector<MenuItem> items{
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::REVIEW, "Review Statistics", {SDLK_r}},
-        {MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}},
-        {MenuCommand::QUIT, "Exit Game", {SDLK_F10}},
     };
+    // R is the review's: the restore takes L, for load.
+    if (restore) items.push_back({MenuCommand::LOAD, "Restore Game", {SDLK_l}});
+    items.push_back({MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}});
+    items.push_back({MenuCommand::QUIT, "Exit Game", {SDLK_F10}});
+    return items;
+}
+
+std::unique_ptr<Menu> Game::End_Menu() const {
+    // A recording, played back or watched, has no games of the player's to restore into.
+    return std::make_unique<Menu>(End_Menu_Items(playback_mode == PlayMode::OFF));
 }
 
 std::string_view Pause_Reason_Line(const Pause_Reasons& pauses) {
@@ -272,10 +281,17 @@ void Game::Recreate_UI() {
 }
 
 void Game::Open_Key_Help() {
-    if (Menu_Shown()) {
-        std::vector<Key_Help_Row> rows = Menu_Key_Rows(current_menu->options);
-        rows.push_back({"Mouse", "Click a button"});
-        key_help = Make_Key_Help("Keys and buttons of this menu", rows, layout.game_screen_rect.height);
+    if (watching) {
+        // The viewer's keys, and the end menu's once it shows.
+        std::vector<Key_Help_Row> rows(Watch_Key_Rows().begin(), Watch_Key_Rows().end());
+        if (Menu_Shown()) {
+            const std::vector<Key_Help_Row> menu = Menu_Key_Rows(current_menu->options);
+            rows.insert(rows.end(), menu.begin(), menu.end());
+        }
+        key_help = Make_Key_Help("Keys of the viewer", rows, layout.game_screen_rect.height);
+    } else if (Menu_Shown()) {
+        key_help = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(current_menu->options),
+                                 layout.game_screen_rect.height);
     } else {
         key_help = Make_Key_Help("Keys and buttons", Game_Key_Rows(), layout.game_screen_rect.height);
     }
@@ -453,7 +469,7 @@ void Game::Frame_Steps() {
     g->Season_Frame(paused);
     g->Run_Timers(frame, paused);
     if (g->Check_End(frame, paused, *demo)) {
-        Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
+        Open_Menu(End_Menu());
         menu_kind = Menu_Kind::END;
         if (watching) {
             watching->at_end = true;
@@ -551,10 +567,8 @@ std::optional<std::string> Game::Autosave_Game() {
     // tutorial cannot be restored into its lesson, and a finished game has nothing to keep.
     if (playback_mode != PlayMode::OFF || g->challenge == MenuCommand::TUTORIAL || !g->game_running)
         return std::nullopt;
-    char label[160];
-    std::snprintf(label, sizeof label, "Day %u - %s season - %s",
-                  static_cast<unsigned>(g->game_time.Get_Day()), g->season_fx->name.c_str(),
-                  Local_Timestamp().c_str());
+    const std::string label =
+        Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Local_Timestamp());
     std::optional<std::string> error = Autosave(*g, label);
     if (error) {
         New_Mail("The game could not be autosaved. " + *error, {255, 100, 0});
@@ -599,22 +613,12 @@ void Game::Handle_Event(const Event& e) {
         default:
             break;
     }
+    if (Key_Help_Event(e)) return;
     if (watching) {
         Handle_Watch_Event(e);
         return;
     }
     if (Is_Playback(playback_mode)) return;
-    // Over the key help, any key or click only closes it; nothing behind it sees the input.
-    if (key_help) {
-        if (e.type == Event_Kind::KEY_DOWN || e.type == Event_Kind::MOUSE_BUTTON_DOWN) {
-            Close_Key_Help();
-            return;
-        }
-        if (e.type == Event_Kind::MOUSE_MOTION) return;
-    } else if (e.type == Event_Kind::KEY_DOWN && Is_Key_Help_Key(e.key, e.shift)) {
-        Open_Key_Help();
-        return;
-    }
     // Where input goes follows the menu as it is now, not as it was when the frame began:
     // a key that opens the menu and the next one, read in the same frame, reach the map view
     // and then the menu, in the order the player pressed them.
@@ -699,6 +703,24 @@ void Game::Handle_Event(const Event& e) {
     }
 }
 
+bool Game::Key_Help_Event(const Event& e) {
+    // A straight playback takes no input; a watched one is the viewer's screen.
+    if (Is_Playback(playback_mode) && !watching) return false;
+    // Over the key help, any key or click only closes it; nothing behind it sees the input.
+    if (key_help) {
+        if (e.type == Event_Kind::KEY_DOWN || e.type == Event_Kind::MOUSE_BUTTON_DOWN) {
+            Close_Key_Help();
+            return true;
+        }
+        return e.type == Event_Kind::MOUSE_MOTION;
+    }
+    if (e.type == Event_Kind::KEY_DOWN && Is_Key_Help_Key(e.key, e.shift)) {
+        Open_Key_Help();
+        return true;
+    }
+    return false;
+}
+
 void Game::Handle_Menu_Command() {
     const std::optional<MenuCommand> cmd = current_menu->Get_Command();
     current_menu->Select(std::nullopt);
@@ -718,6 +740,7 @@ void Game::Handle_Menu_Command() {
                 menu_kind = Menu_Kind::SAVE;
                 break;
             case MenuCommand::LOAD:
+                slots_from = menu_kind;
                 Open_Menu(std::make_unique<Save_Menu>(false));
                 menu_kind = Menu_Kind::RESTORE;
                 break;
@@ -737,18 +760,22 @@ void Game::Handle_Menu_Command() {
         if (menu_kind == Menu_Kind::RESTORE) {
             Restore(*cmd);
         } else {
-            char label[160];
-            std::snprintf(label, sizeof label, "Day %u - %s season - %s",
-                          static_cast<unsigned>(g->game_time.Get_Day()), g->season_fx->name.c_str(),
-                          Local_Timestamp().c_str());
+            const std::string label =
+                Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Local_Timestamp());
             const std::optional<std::string> error = Save_Game(*g, *demo, *cmd, label);
             New_Mail(error ? *error : "Game saved.");
         }
     }
     Special_Refresh();
-    current_menu =
-        std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
-    menu_kind = Menu_Kind::IN_GAME;
+    if (std::exchange(slots_from, Menu_Kind::IN_GAME) == Menu_Kind::END && !g->game_running) {
+        // Cancelled, or the restore failed: the game is still over.
+        Open_Menu(End_Menu());
+        menu_kind = Menu_Kind::END;
+    } else {
+        current_menu =
+            std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
+        menu_kind = Menu_Kind::IN_GAME;
+    }
     ui->Reset();
 }
 
@@ -808,9 +835,10 @@ void Game::Handle_Watch_Event(const Event& e) {
             break;
         case Event_Kind::MOUSE_BUTTON_DOWN: {
             w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            const std::optional<RectType> strip = w.strip.Shown_Area();
-            if (e.button == 1 && strip && strip->Contains(e.pos)) {
-                Seek(Bar_Frame_At(Strip_Bar(*strip), e.pos.x, w.last_frame));
+            // A click where the strip is, or would be while hidden, shows it and jumps.
+            const RectType strip = w.strip.Shown_Area().value_or(Strip_Area(game_screen_surf.height(), 0));
+            if (e.button == 1 && strip.Contains(e.pos)) {
+                Seek(Bar_Frame_At(Strip_Bar(strip), e.pos.x, w.last_frame));
                 Report_Watch();
             } else if (e.button == 1 && in_menu) {
                 current_menu->Mouse_Down(e.pos);
@@ -904,7 +932,7 @@ void Game::Adopt(Recording_Seek& seek) {
     Initialise_Mail();
     Set_Mail_Day(g->game_time.Get_Day());
     if (w.at_end) {
-        current_menu = std::make_unique<Menu>(End_Menu_Items());
+        current_menu = End_Menu();
         menu_kind = Menu_Kind::END;
         std::cout << "End of recording" << std::endl;
     } else {
@@ -919,7 +947,7 @@ void Game::Reach_End() {
     Watching& w = *watching;
     w.at_end = true;
     w.last_frame = std::max(w.last_frame, w.frame);
-    Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
+    Open_Menu(End_Menu());
     menu_kind = Menu_Kind::END;
     std::cout << "End of recording" << std::endl;
 }

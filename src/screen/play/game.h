@@ -52,8 +52,9 @@ RectType Draw_Pause_Notice(SurfaceType& map, std::string_view reason);
 
 // The in-game menu's entries; a tutorial game has no save and restore rows.
 std::vector<MenuItem> In_Game_Menu_Items(bool tutorial);
-// The end menu's entries.
-std::vector<MenuItem> End_Menu_Items();
+// The end menu's entries; with `restore`, Restore Game as well (a game played, not a
+// recording).
+std::vector<MenuItem> End_Menu_Items(bool restore = true);
 
 struct Recording_Seek;
 // How often a fast game (a playback, fast forward) presents its frames at most.
@@ -144,6 +145,10 @@ class Game : public Special_Action_Target {
     // The key help of the screen as it is now (the open menu's, else the map's and panel's).
     void Open_Key_Help();
     void Close_Key_Help();
+    // The key help's share of the input, on every screen of the game, the viewer's included:
+    // F1 or ? opens it, and while it is open any key or click only closes it. True when the
+    // event went to it.
+    bool Key_Help_Event(const Event& e);
 
     Events& event;
     Frame_Clock& clock;
@@ -165,6 +170,11 @@ class Game : public Special_Action_Target {
     std::unique_ptr<Menu> current_menu;
     // What the current menu is, so that its command is handled the right way.
     enum class Menu_Kind { IN_GAME, END, SAVE, RESTORE } menu_kind = Menu_Kind::IN_GAME;
+    // The menu a slot menu goes back to: the end menu's Restore Game returns there while the
+    // game stays over.
+    Menu_Kind slots_from = Menu_Kind::IN_GAME;
+    // The end menu for this game.
+    std::unique_ptr<Menu> End_Menu() const;
     Frame_State frame;
     bool loop_running = true, quit = false, review = false;
     Pause_Reasons pauses;

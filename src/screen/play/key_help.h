@@ -2,11 +2,14 @@
 // one line each, opened by F1 or "?" and closed by any key or click.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/game_types.h"
+#include "canvas/events.h"
+#include "canvas/menu.h"
 #include "canvas/surface.h"
 
 namespace tolvane {
@@ -21,14 +24,36 @@ struct Key_Help_Row {
 // The game screen's keys and buttons; a new key needs one more row here.
 std::span<const Key_Help_Row> Game_Key_Rows();
 
+// The keys and mouse of a watched recording; a new viewer key needs one more row here.
+std::span<const Key_Help_Row> Watch_Key_Rows();
+
 // The rows of a menu: each button's label (without its "&") with the names of its keys.
 std::vector<Key_Help_Row> Menu_Key_Rows(const std::vector<MenuItem>& items);
+
+// A screen that is a menu: the menu's rows, then the mouse, fullscreen and the help itself.
+std::vector<Key_Help_Row> Menu_Screen_Key_Rows(const std::vector<MenuItem>& items);
 
 // Whether the key press opens the help: F1, or "?" (typed with or without Shift).
 bool Is_Key_Help_Key(int key, bool shift);
 
+// How the help's last line says it closes, over a game that it holds, and over a screen that
+// has nothing to hold.
+inline constexpr const char* KEY_HELP_FOOT_PAUSED = "The game is paused. Any key or click closes this help.";
+inline constexpr const char* KEY_HELP_FOOT = "Any key or click closes this help.";
+
 // The help drawn once as an opaque panel for a map `side` pixels square: a title, the rows in
-// two columns, and how to close it.
-SurfaceType Make_Key_Help(const std::string& title, std::span<const Key_Help_Row> rows, int side);
+// two columns, and `foot`.
+SurfaceType Make_Key_Help(const std::string& title, std::span<const Key_Help_Row> rows, int side,
+                          const std::string& foot = KEY_HELP_FOOT_PAUSED);
+
+// The title of the help of a menu screen.
+inline constexpr const char* MENU_KEY_HELP_TITLE = "Keys and buttons of this menu";
+
+// Runs `menu` as Simple_Menu_Loop does, on a screen that is the menu (the title screen, the
+// review): F1 or "?" shows the menu's key help centred on `screen` until any key or click,
+// which only closes it. The loop then returns with no command, as after a resize, so that
+// the caller draws its screen again.
+Menu_Loop_Result Menu_Loop_With_Help(SurfaceType& screen, Menu& menu, std::optional<SurfacePosition> xy,
+                                     Events& event);
 
 }  // namespace tolvane

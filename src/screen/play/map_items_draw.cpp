@@ -16,7 +16,8 @@ namespace tolvane {
 namespace {
 
 constexpr Colour PIPE_COLOUR{32, 128, 20};
-constexpr Colour DOT_COLOUR{0, 255, 0};
+// Pale against the pipe's green, so that the flow shows on any ground.
+constexpr Colour DOT_COLOUR{190, 255, 150};
 constexpr Colour BROKEN_PIPE_COLOUR{255, 0, 0};
 
 // A pixel coordinate truncated toward zero; wild values are held where the cast is defined
@@ -48,12 +49,14 @@ RectType Draw(Pipe& pipe, SurfaceType& output) {
     }
     const RectType line = Draw_Line(output, PIPE_COLOUR, p1, p2, w);
     if (pipe.current_n1_to_n2 == 0.0) return line;
-    const int s = std::max(1, w / 3);
+    // As large as the line holds: on its middle, a dot one pixel narrower than the line stays
+    // on it at every angle.
+    const int s = std::max(1, w - 1);
     for (const FloatSurfacePosition& at : pipe.dot_positions) Fill_Dot(output, at, s, PIPE_COLOUR);
     const int dots = static_cast<int>(std::clamp(pipe.length * 0.3 + 1.0, 0.0, 1e4));
     const int positions = dots * Pipe::SFACTOR;
-    const FloatSurfacePosition a{double(p1.x), double(p1.y + 1)};
-    const FloatSurfacePosition b{double(p2.x), double(p2.y + 1)};
+    const FloatSurfacePosition a{double(p1.x), double(p1.y)};
+    const FloatSurfacePosition b{double(p2.x), double(p2.y)};
     pipe.dot_positions.clear();
     // A phase outside 0..SFACTOR - 1 would only come from a damaged save; start from 0 then.
     const int offset =
@@ -112,9 +115,17 @@ std::optional<RectType> Draw_Popup(const Item& item, SurfaceType& output) {
     const SurfacePosition centre = Grid_To_Scr(item.pos);
     const std::vector<BarMeterStatTuple> items = building.Get_Popup_Items();
     const int item_height = Get_Scaled_Size(5);
-    const RectType frame =
-        Draw_Bar_Meter(output, items, {centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)},
-                       Get_Scaled_Size(32), item_height);
+    // A node's meters sit above and left of its sprite. A pipe's lie on the pipe itself, at
+    // the middle of its line: its square, above, may hold a neighbouring pipe.
+    SurfacePosition at{centre.x - Get_Scaled_Size(16), centre.y - Get_Scaled_Size(12)};
+    if (item.Is_Pipe()) {
+        const auto& pipe = static_cast<const Pipe&>(item);
+        if (pipe.n1 && pipe.n2) {
+            const SurfacePosition p1 = Grid_To_Scr(pipe.n1->pos), p2 = Grid_To_Scr(pipe.n2->pos);
+            at = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+        }
+    }
+    const RectType frame = Draw_Bar_Meter(output, items, at, Get_Scaled_Size(32), item_height);
     return Draw_Bar_Meter_Labels(output, items, frame, item_height);
 }
 

@@ -13,6 +13,7 @@
 #include "canvas/font.h"
 #include "canvas/menu.h"
 #include "game/game_data.h"
+#include "play/key_help.h"
 
 namespace tolvane {
 
@@ -79,11 +80,20 @@ double Plotted_Day(int day) { return std::clamp(static_cast<double>(day), -AXIS_
 Review_Summary Summarise(const Game_Data& g) {
     Review_Summary s;
     s.win = g.win;
+    // Lost: the countdown ran out and stopped the game.
+    const bool lost = !g.game_running && g.game_ends_at && *g.game_ends_at <= g.game_time.time();
+    s.finished = g.win || lost;
     s.challenge = g.challenge;
     s.total_steam = g.net && g.net->hub ? g.net->hub->total_steam : 0.0;
     s.day = g.game_time.Get_Day();
     s.wu_integral = g.wu_integral;
     return s;
+}
+
+std::string_view Headline(const Review_Summary& summary) {
+    if (summary.win) return "You have won the game!";
+    if (summary.finished) return "You have lost the game!";
+    return "The game was not finished.";
 }
 
 std::string_view Level_Name(MenuCommand challenge) {
@@ -178,8 +188,7 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
     Tile_Texture(surface, Images::i006metal, surface.Rect());
 
     const int headline_next =
-        Place_Text(surface, summary.win ? "You have won the game!" : "You have lost the game!", 36, W / 2, 10,
-                   Align::CENTRE);
+        Place_Text(surface, std::string(Headline(summary)), 36, W / 2, 10, Align::CENTRE);
     Place_Text(surface, "Thankyou for playing!", 15, W / 2, headline_next, Align::CENTRE);
     int y = headline_next + H / 10;
 
@@ -315,7 +324,7 @@ bool Review(const Review_Summary& summary, std::span<const Historical_Record> hi
         for (std::string& notice : event.Take_Notices()) notices.push_back(std::move(notice));
         Draw_Notices(screen, notices, screen.width() * 3 / 4);
         menu.Select(std::nullopt);  // the screen under it was redrawn: draw the menu again
-        const auto [quit, command] = Simple_Menu_Loop(
+        const auto [quit, command] = Menu_Loop_With_Help(
             screen, menu, SurfacePosition{screen.width() * 3 / 4, screen.height() / 2}, event);
         if (quit) return true;
         if (command == MenuCommand::MENU) return false;

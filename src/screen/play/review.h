@@ -36,8 +36,13 @@ struct Review_Summary {
     double total_steam = 0.0;
     int day = 0;
     int wu_integral = 0;
+    // Whether the game was won or lost; a recording that simply ends (cut short, or watched
+    // to its end while its game still runs) is neither.
+    bool finished = true;
 };
 Review_Summary Summarise(const Game_Data& game_object);
+// The review's headline: won, lost, or not finished.
+std::string_view Headline(const Review_Summary& summary);
 
 // "Beginner" for the tutorial and beginner levels, "??" for what is not a level.
 std::string_view Level_Name(MenuCommand challenge);

@@ -7,11 +7,17 @@
 #include <string>
 
 #include "game/save_game.h"
+#include "play/review.h"
 
 namespace tolvane {
 
 const std::vector<int> SAVE_MENU_KEYS = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5,
                                          SDLK_6, SDLK_7, SDLK_8, SDLK_9, SDLK_0};
+
+std::string Slot_Label(int day, std::string_view season, MenuCommand level, std::string_view time) {
+    return "Day " + std::to_string(day) + " - " + std::string(season) + " season - " +
+           std::string(Level_Name(level)) + " - " + std::string(time);
+}
 
 std::vector<MenuItem> Save_Menu_Items(bool saving) {
     std::vector<MenuItem> items;

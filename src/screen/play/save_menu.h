@@ -2,6 +2,8 @@
 // restore.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/game_types.h"
@@ -14,6 +16,9 @@ extern const std::vector<int> SAVE_MENU_KEYS;
 
 // What a slot without a readable label shows after its position.
 inline constexpr const char* UNUSED_SLOT_LABEL = "           -- Unused slot --           ";
+
+// A saved game's label: "Day 42 - Storm season - Beginner - " and the local time.
+std::string Slot_Label(int day, std::string_view season, MenuCommand level, std::string_view time);
 
 // The menu's rows: a row per slot ("%2d. " and its label), a gap, and "Cancel" on Escape.
 // When restoring, an unused slot carries no command, so it can be neither clicked nor

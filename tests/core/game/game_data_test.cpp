@@ -452,6 +452,65 @@ TEST(Game_Data, TheTutorialHoldsTheQuietSeasonAndSilencesTheQuakeWarning) {
     EXPECT_TRUE(Tutorial().Permit_Season_Change());
 }
 
+// A tutorial that lets the seasons run and stops the game when told, as the real one does
+// once the attack is over.
+struct Stopping_Tutorial : Tutorial_Hooks {
+    bool Active() const override { return true; }
+    void Examine_Game(Game_Data& g) override {
+        if (stop) g.game_running = false;
+    }
+    bool stop = false;
+};
+
+struct Counting_Frame_Hooks : Frame_Hooks {
+    void Initialise_Messages() override { ++cleared; }
+    int cleared = 0;
+};
+
+// At the tutorial's end the game stands for good: the countdown that ran goes, with its
+// messages and alarm, and however low the pressure the City panel warns of nothing.
+TEST(Game_Data, TheTutorialsEndLeavesNoCountdownOrWarning) {
+    Feedback_Recorder rec;
+    Counting_Frame_Hooks hooks;
+    Driver driver(Unrecorded(MenuCommand::TUTORIAL), &hooks);
+    Stopping_Tutorial tutorial;
+    Tutorial_Hooks* before = Set_Tutorial(&tutorial);
+    Game_Data& g = driver.Game();
+    const auto starve = [&g] { g.net->hub->steam.charge = 2.0; };
+    starve();
+    driver.Frame();
+    ASSERT_TRUE(g.game_ends_at) << "no countdown to begin with";
+    const int cleared = hooks.cleared;
+
+    tutorial.stop = true;
+    for (int i = 0; i < 8 && driver.Running(); ++i) {
+        starve();
+        driver.Frame();
+    }
+    ASSERT_FALSE(driver.Running());
+    EXPECT_FALSE(g.game_ends_at);
+    EXPECT_FALSE(g.warning_given);
+    EXPECT_EQ(hooks.cleared, cleared + 1) << "the countdown's messages stayed";
+    rec.Clear();
+    for (int i = 0; i < 100; ++i) {
+        starve();
+        driver.Frame();
+    }
+    EXPECT_FALSE(g.game_ends_at);
+    EXPECT_TRUE(rec.mail.empty());
+    EXPECT_FALSE(rec.Played(Sounds::steamcrit));
+    ASSERT_FALSE(rec.loops.empty());
+    EXPECT_EQ(rec.loops.back().second, 0.0);
+    for (bool flash : {true, false}) {
+        Frame_State frame;
+        frame.flash = flash;
+        g.Check_Pressure(frame, true);
+        EXPECT_EQ(frame.stats_back, (Colour{0, 0, 0})) << flash;
+        EXPECT_EQ(frame.demand_colour, (Colour{128, 128, 0})) << flash;
+    }
+    Set_Tutorial(before);
+}
+
 TEST(Game_Data, OpensWithTheLevelAndTheGoal) {
     const std::pair<MenuCommand, const char*> cases[] = {
         {MenuCommand::TUTORIAL, "You are playing a Tutorial game."},

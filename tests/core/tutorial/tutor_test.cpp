@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -177,7 +178,7 @@ TEST_F(Tutor_Engine, TextsCarryTheirFixedFragmentsAndTheValuesOfTheLevel) {
          "should wait until you have secured some more supplies of steam.\nNow click on the structure to "
          "the right of the City."},
         {"steamsel",
-         "\nClick 'Build Node', then click on one of the Steam Sources. Ideally, you should choose one "
+         "\nClick 'Build Node', then click on one of the wells. Ideally, you should choose one "
          "that's near the City."},
         {"newsteam", "\nClick 'Build Pipe', then click first on the City, and then on the new Steam Maker."},
         {"nodesready", "\nClick 'Upgrade', and then click on the City. The upgrade will begin immediately."},
@@ -197,6 +198,12 @@ TEST_F(Tutor_Engine, TextsCarryTheirFixedFragmentsAndTheValuesOfTheLevel) {
         {"ended", "\nGood luck, and have fun."},
     };
     for (const auto& [name, ending] : endings) EXPECT_TRUE(ends_with(text_of(name), ending)) << name;
+    // A well is called a well throughout, as the key help and the manual call it.
+    for (const Lesson& lesson : tutor::Script()) {
+        std::string lower = lesson.text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("steam source"), std::string::npos) << lesson.name;
+    }
     EXPECT_EQ(text_of("attack").rfind("The Aliens are coming!\n", 0), 0u);
     EXPECT_EQ(
         text_of("nodesready").rfind("Great! Your City is now supplied with Steam from two sources.\n", 0),

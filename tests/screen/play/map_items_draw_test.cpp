@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "canvas/draw.h"
+#include "canvas/draw_effects.h"
 #include "canvas/draw_obj.h"
 #include "canvas/font.h"
+#include "canvas/grid.h"
 #include "canvas/resource.h"
 #include "canvas/stats.h"
 #include "random/game_random.h"
@@ -25,7 +28,7 @@ using testing_sprites::Screen_Height_Scope;
 
 constexpr Colour BLACK{0, 0, 0};
 constexpr Colour LINE{32, 128, 20};
-constexpr Colour DOT{0, 255, 0};
+constexpr Colour DOT{190, 255, 150};
 constexpr Colour GOLD{255, 255, 0};
 
 SurfaceType Map_Surface() { return SurfaceType::Create_Opaque(800, 800); }
@@ -70,30 +73,36 @@ TEST(Draw_Pipe, AWholePipeWithoutFlowShowsNoDots) {
     SurfaceType out = Map_Surface();
     Draw(f.pipe, out);
     EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{37, 36, 151, 3}));
-    EXPECT_TRUE(Columns_Of(out, 38, DOT).empty());
+    EXPECT_TRUE(Columns_Of(out, 37, DOT).empty());
     EXPECT_TRUE(f.pipe.dot_positions.empty());
 }
 
-TEST(Draw_Pipe, DotsLieOnePixelBelowTheLineSpacedByTheirPhase) {
+// The dots are 2 x 2 pixels on the 3-pixel line, pale on its green, so they show.
+TEST(Draw_Pipe, DotsLieOnTheLineSpacedByTheirPhase) {
     Screen_Height_Scope height(768);
     Pipe_Fixture f;
     f.pipe.current_n1_to_n2 = -2.0;
     SurfaceType out = Map_Surface();
-    // Length 10 gives int(10 x 0.3 + 1) = 4 dots over 2048 phase steps, from (37, 38) to (187, 38).
+    // Length 10 gives int(10 x 0.3 + 1) = 4 dots over 2048 phase steps, from (37, 37) to (187, 37).
     Draw(f.pipe, out);
-    EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{37, 74, 112, 149}));
+    const std::vector<int> first{36, 37, 73, 74, 111, 112, 148, 149};
+    for (int row : {36, 37}) EXPECT_EQ(Columns_Of(out, row, DOT), first) << row;
+    EXPECT_TRUE(Columns_Of(out, 38, DOT).empty());
     ASSERT_EQ(f.pipe.dot_positions.size(), 4u);
-    EXPECT_EQ(f.pipe.dot_positions[1], (FloatSurfacePosition{74.5, 38.0}));
+    EXPECT_EQ(f.pipe.dot_positions[1], (FloatSurfacePosition{74.5, 37.0}));
     // The next draw paints the old dots over in the line's colour.
     f.pipe.dot_drawing_offset = 256;
     Draw(f.pipe, out);
-    EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{55, 93, 130, 168}));
-    EXPECT_TRUE(Columns_Of(out, 37, DOT).empty());
+    EXPECT_EQ(Columns_Of(out, 37, DOT), (std::vector<int>{54, 55, 92, 93, 129, 130, 167, 168}));
+    // Only rows of the line were touched (a dot at an end reaches a pixel past it, under the
+    // node drawn there).
+    EXPECT_EQ(RGB(out, {36, 37}), LINE);
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{36, 36, 152, 3}));
     // A phase out of range (only a damaged save gives one) starts the dots from the first end.
     for (int bad : {-1, 512, 1 << 30}) {
         f.pipe.dot_drawing_offset = bad;
         Draw(f.pipe, out);
-        EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{37, 74, 112, 149})) << bad;
+        EXPECT_EQ(Columns_Of(out, 37, DOT), first) << bad;
     }
 }
 
@@ -104,7 +113,7 @@ TEST(Draw_Pipe, FrameAdvanceMovesTheDotsAlongTheFlow) {
     SurfaceType out = Map_Surface();
     f.pipe.Frame_Advance(1.0 / 35);  // 400 phase steps: 400 / 2048 of 150 pixels
     Draw(f.pipe, out);
-    EXPECT_EQ(Columns_Of(out, 38, DOT), (std::vector<int>{66, 103, 141, 178}));
+    EXPECT_EQ(Columns_Of(out, 37, DOT), (std::vector<int>{65, 66, 102, 103, 140, 141, 177, 178}));
 }
 
 TEST(Draw_Pipe, DotsGrowWithTheScreen) {
@@ -113,9 +122,12 @@ TEST(Draw_Pipe, DotsGrowWithTheScreen) {
     f.pipe.current_n1_to_n2 = 1.0;
     SurfaceType out = Map_Surface();
     Draw(f.pipe, out);
-    // Squares are 21 pixels: centres 52 and 262; the line is 4 wide (rows 50..53), dots 1 pixel.
-    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{52, 50, 211, 4}));
-    EXPECT_EQ(Columns_Of(out, 53, DOT), (std::vector<int>{52, 104, 157, 209}));
+    // Squares are 21 pixels: centres 52 and 262; the line is 4 wide (rows 50..53), dots 3
+    // pixels (rows 51..53), all on the line's rows.
+    EXPECT_EQ(Drawn_Bounds(out, BLACK), (RectType{51, 50, 212, 4}));
+    const std::vector<int> dots{51, 52, 53, 103, 104, 105, 156, 157, 158, 208, 209, 210};
+    for (int row : {51, 52, 53}) EXPECT_EQ(Columns_Of(out, row, DOT), dots) << row;
+    EXPECT_TRUE(Columns_Of(out, 50, DOT).empty());
 }
 
 class Sprite_Items : public testing_sprites::Fresh_Sprites {};
@@ -233,6 +245,45 @@ TEST_F(Popup_With_Text, MetersSitAboveAndLeftOfTheSquare) {
         EXPECT_EQ(Columns_Of(out, pressure_y, {0, 0, 100}).size(), std::size_t(inner - 1));
         EXPECT_EQ(Columns_Of(out, pressure_y, {255, 255, 255}),
                   std::vector<int>{c.frame.left + 1 + inner * 4 / 50});
+    }
+}
+
+// A pipe's meters lie on the middle of its line, so that they cover the pipe they describe
+// and not a pipe that runs a square away.
+TEST_F(Popup_With_Text, APipesMetersLieOnItsLineNotOnItsNeighbour) {
+    for (const int h : {768, 1080, 2160}) {
+        SCOPED_TRACE(h);
+        Screen_Height_Scope height(h);
+        auto node = [](int x, int y) { return std::make_shared<Node>(GridPosition{x, y}); };
+        Pipe pipe(node(2, 5), node(13, 5), 11.0);
+        Pipe above(node(2, 4), node(13, 4), 11.0);
+        Pipe below(node(2, 6), node(13, 6), 11.0);
+        Pipe slant(node(3, 3), node(10, 8), 8.6);
+        SurfaceType out = SurfaceType::Create_Opaque(h, h);
+        out.Fill(BLACK);
+        Draw(above, out);
+        Draw(below, out);
+        const auto neighbours = [&] {
+            std::vector<Colour> pixels;
+            for (const Pipe* p : {&above, &below}) {
+                const int y = Grid_To_Scr(p->n1->pos).y;
+                for (int x = 0; x < out.width(); ++x) pixels.push_back(RGB(out, {x, y}));
+            }
+            return pixels;
+        };
+        const std::vector<Colour> before = neighbours();
+        ASSERT_TRUE(Draw_Popup(pipe, out));
+        EXPECT_EQ(neighbours(), before) << "the meters cover a neighbouring pipe";
+        // The meter's frame is centred on the middle of the line.
+        const SurfacePosition a = Grid_To_Scr(slant.n1->pos), b = Grid_To_Scr(slant.n2->pos);
+        SurfaceType plain = SurfaceType::Create_Opaque(h, h);
+        plain.Fill(BLACK);
+        ASSERT_TRUE(Draw_Popup(slant, plain));
+        const std::optional<RectType> drawn = Drawn_Bounds(plain, BLACK);
+        ASSERT_TRUE(drawn);
+        const SurfacePosition middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        EXPECT_LE(std::abs(drawn->top + drawn->height / 2 - middle.y), 1);
+        EXPECT_LE(std::abs(drawn->left + Get_Scaled_Size(32) / 2 - middle.x), 1);
     }
 }
 

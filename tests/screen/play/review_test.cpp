@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,35 @@ TEST(Review_Score, NamesTheLevels) {
     EXPECT_EQ(Level_Name(MenuCommand::EXPERT), "Expert");
     EXPECT_EQ(Level_Name(MenuCommand::PEACEFUL), "Peaceful");
     EXPECT_EQ(Level_Name(MenuCommand::QUIT), "??");
+}
+
+// Only a game won or lost by its own rules says so; a recording that stops while its game
+// still runs, even with the countdown going, was not finished.
+TEST(Review_Headline, SaysWonLostOrNotFinishedByHowTheGameStands) {
+    struct Case {
+        const char* name;
+        bool running;
+        bool win;
+        std::optional<double> ends_at;
+        const char* headline;
+    };
+    for (const Case& c : {
+             Case{"won", false, true, std::nullopt, "You have won the game!"},
+             Case{"won while the countdown ran", false, true, 30.0, "You have won the game!"},
+             Case{"the countdown ran out", false, false, 9.0, "You have lost the game!"},
+             Case{"lost by the test key", false, false, 0.0, "You have lost the game!"},
+             Case{"running, no countdown", true, false, std::nullopt, "The game was not finished."},
+             Case{"running, countdown still to go", true, false, 30.0, "The game was not finished."},
+             Case{"stopped with time left", false, false, 30.0, "The game was not finished."},
+         }) {
+        SCOPED_TRACE(c.name);
+        Game_Data game(std::make_shared<Game_Random>(1), MenuCommand::BEGINNER);
+        game.game_time.Advance(10.0);
+        game.game_running = c.running;
+        game.win = c.win;
+        game.game_ends_at = c.ends_at;
+        EXPECT_EQ(Headline(Summarise(game)), c.headline);
+    }
 }
 
 TEST(Review_Graphs, PreviousAndNextWrapAround) {
@@ -225,8 +255,11 @@ TEST_F(Review_Draw_Test, TheHeadlineAndSummaryTellThisGame) {
     const auto band = [](const SurfaceType& s, int height) {
         return testing_media::Pixel_Bytes(s.Sub_Surface({0, 0, s.width(), height}));
     };
+    Review_Summary unfinished = lost;
+    unfinished.finished = false;
     for (const auto& [summary, words] : {std::pair{won, std::string("You have won the game!")},
-                                         std::pair{lost, std::string("You have lost the game!")}}) {
+                                         std::pair{lost, std::string("You have lost the game!")},
+                                         std::pair{unfinished, std::string("The game was not finished.")}}) {
         SCOPED_TRACE(words);
         SurfaceType s = SurfaceType::Create_Opaque(1024, 768);
         Draw_Review(s, summary, 0, {});

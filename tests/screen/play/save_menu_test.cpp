@@ -8,8 +8,10 @@
 #include <string>
 
 #include "app/app_test_support.h"
+#include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/resource.h"
+#include "canvas/screen_height.h"
 #include "game/save_game.h"
 #include "screen/canvas/media_support.h"
 
@@ -90,6 +92,58 @@ TEST(Save_Menu, PositionsEndInOneColumnAndALabelIsAsWideAsItsText) {
     EXPECT_LT(Menu_Label_Width(*menu.options[9].label), Menu_Label_Width("10. " + Make_Label(text)));
     // Cancel keeps the plain offset.
     EXPECT_EQ(menu.Label_Offset(menu.options[11], 400, 50), 10);
+    The_Font() = Font{};
+    Resources() = Resource{};
+}
+
+TEST(Save_Menu, ALabelTellsTheDaySeasonLevelAndTime) {
+    struct Case {
+        int day;
+        const char* season;
+        MenuCommand level;
+        const char* label;
+    };
+    for (const Case& c : {
+             Case{42, "Storm", MenuCommand::BEGINNER,
+                  "Day 42 - Storm season - Beginner - Tue Dec 15 10:00:00 2026"},
+             Case{0, "Quiet", MenuCommand::PEACEFUL,
+                  "Day 0 - Quiet season - Peaceful - Tue Dec 15 10:00:00 2026"},
+             Case{1234, "Alien", MenuCommand::INTERMEDIATE,
+                  "Day 1234 - Alien season - Intermediate - Tue Dec 15 10:00:00 2026"},
+             Case{7, "Quake", MenuCommand::EXPERT,
+                  "Day 7 - Quake season - Expert - Tue Dec 15 10:00:00 2026"},
+         }) {
+        EXPECT_EQ(Slot_Label(c.day, c.season, c.level, "Tue Dec 15 10:00:00 2026"), c.label);
+    }
+}
+
+// Every row's text ends inside its button, and the menu inside the 4:3 window, at every
+// screen height: the rows set off to line their positions up need the room after them too.
+TEST(Save_Menu, TheLongestLabelsFitInsideTheMenuAtEveryHeight) {
+    Slot_Home home;
+    testing_media::Text_Library ttf;
+    testing_media::Temp_Dir dir;
+    testing_media::Use_Screen_At_768(dir.path());
+    const std::string longest =
+        Slot_Label(99999, "Storm", MenuCommand::INTERMEDIATE, "Wed Dec 16 00:36:44 2026");
+    for (int slot : {0, 4, 9}) home.Write(slot, Make_Label(longest) + "snapshot");
+    for (const int height : {768, 1080, 2160}) {
+        SCOPED_TRACE(height);
+        Set_Screen_Height(height);
+        for (bool saving : {true, false}) {
+            const Save_Menu menu(saving);
+            const int m = Get_Scaled_Size(8);
+            const int button = menu.bbox.width - 2 * m;
+            EXPECT_LE(menu.bbox.width, height * 4 / 3);
+            for (const MenuItem& row : menu.options) {
+                if (!row.label) continue;
+                SCOPED_TRACE(*row.label);
+                const int text_width = Menu_Label_Width(*row.label);
+                EXPECT_LE(menu.Label_Offset(row, button, text_width) + text_width, button);
+            }
+        }
+    }
+    Set_Screen_Height(768);
     The_Font() = Font{};
     Resources() = Resource{};
 }

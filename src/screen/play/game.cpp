@@ -194,13 +194,14 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
         {std::nullopt, std::nullopt, pressure},
     };
     if (frame.countdown) {
-        // The day the game is lost on and the pressure that stops the countdown, where the
-        // player looks during it; light enough to read on either phase of the panel's flash.
+        // During a countdown the meter's heading gives way to the day the game is lost on and
+        // the pressure that stops it (the panel has no room for another line at 768 lines);
+        // light enough to read on either phase of the panel's flash.
         constexpr Colour COUNTDOWN_COLOUR{255, 190, 190};
-        lines.push_back({COUNTDOWN_COLOUR, 12,
-                         "Lost on Day " +
-                             std::to_string(static_cast<unsigned>(static_cast<int>(*frame.countdown))) +
-                             Format_Number(" unless %1.1f P", PRESSURE_WARNING, 0.0)});
+        lines[5] = {COUNTDOWN_COLOUR, 12,
+                    "Lost on Day " +
+                        std::to_string(static_cast<unsigned>(static_cast<int>(*frame.countdown))) +
+                        Format_Number(" unless %1.1f P", PRESSURE_WARNING, 0.0)};
     }
     return lines;
 }

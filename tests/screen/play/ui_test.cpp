@@ -124,24 +124,22 @@ TEST(City_Panel_Lines, DuringACountdownNameItsDayAndThePressureThatStopsIt) {
     const struct {
         const char* name;
         std::optional<double> countdown;
-        std::vector<std::string> after_meter;
+        const char* above_meter;
     } cases[] = {
-        {"no countdown", std::nullopt, {}},
-        {"a countdown", 60.5, {"Lost on Day 60 unless 6.0 P"}},
+        {"no countdown", std::nullopt, "City - Steam Pressure"},
+        {"a countdown", 60.5, "Lost on Day 60 unless 6.0 P"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Frame_State frame;
         frame.countdown = c.countdown;
         const std::vector<StatTuple> lines = City_Panel_Lines(city, frame);
-        ASSERT_EQ(lines.size(), 7 + c.after_meter.size());
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(std::get<std::string>(lines[5].content), c.above_meter);
         // The pressure meter marks the danger level and, in green, the level that ends it.
         const auto& meter = std::get<BarMeterStatTuple>(lines[6].content);
         EXPECT_EQ(meter.mark, static_cast<int>(PRESSURE_DANGER));
         EXPECT_EQ(meter.goal, static_cast<int>(PRESSURE_WARNING));
-        for (std::size_t i = 0; i < c.after_meter.size(); ++i) {
-            EXPECT_EQ(std::get<std::string>(lines[7 + i].content), c.after_meter[i]);
-        }
     }
 }
 

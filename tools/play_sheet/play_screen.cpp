@@ -45,7 +45,7 @@ Offscreen_Play_Screen::~Offscreen_Play_Screen() = default;
 void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused) {
     ui->Draw_Game(map_layer, *g.season_fx, paused);
     Show_Mail(game_screen_surf, map_layer, ui->Copy_Changed_Areas(map_layer, game_screen_surf));
-    ui->Draw_Stats(stats_surf, g.Default_Stats(frame.cur_time));
+    ui->Draw_Stats(stats_surf, g.Default_Stats(frame.cur_time), g.Brief_Stats(frame.cur_time));
     ui->Draw_Controls(controls_surf);
     global_stats_surf.Fill(frame.stats_back);
     Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g.net->hub, frame));

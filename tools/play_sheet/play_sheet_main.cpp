@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "base/feedback.h"
 #include "canvas/draw.h"
 #include "canvas/draw_obj.h"
 #include "canvas/mail.h"
@@ -201,6 +202,16 @@ int main(int argc, char** argv) {
         });
     });
     Shot(driver, "storm", Extra::SELECTION, out);
+
+    // The City out of steam: the countdown in the City panel, and a long loss message wrapped
+    // over the map.
+    driver.Game().net->hub->steam.charge = 1.0;
+    driver.Frame();
+    New_Mail(
+        "Storms destroyed 2 pipes south-east of the City, a steam maker north-west of the City, a node "
+        "south-west of the City and 3 more.",
+        {255, 0, 0});
+    Shot(driver, "danger", Extra::SELECTION, out);
 
     Uninstall_Mail();
     Resources() = Resource{};

@@ -96,6 +96,9 @@ struct BarMeterStatTuple {
     Colour background;
     // A mark across the bar at this value (a pressure meter's danger level), or none.
     std::optional<int> mark;
+    // A second mark, where the bar must climb to end a danger (the City's warning level), or
+    // none.
+    std::optional<int> goal;
     // A pressure shown in words beside the meter ("12.9 P"), or none.
     std::optional<double> reading;
     auto operator<=>(const BarMeterStatTuple&) const = default;

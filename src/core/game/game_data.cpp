@@ -78,9 +78,9 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
                             static_cast<unsigned>(static_cast<int>(*game_ends_at))),
                      {255, 0, 0});
         }
-        if (frame.flash) {
+        if (frame.flash && !paused) frame.alarm.Set(0.6);
+        if (frame.bright) {
             frame.demand_colour = {255, 0, 0};
-            if (!paused) frame.alarm.Set(0.6);
         } else {
             frame.demand_colour = {128, 0, 0};
             frame.stats_back = {100, 0, 0};
@@ -88,9 +88,9 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
     } else if (p < PRESSURE_WARNING && warns) {
         // The countdown keeps running in this band: only a recovery to the warning level
         // cancels it, so a pressure hovering around the danger level cannot put it off forever.
-        if (frame.flash) {
+        if (frame.flash && !paused) frame.alarm.Set(0.3);
+        if (frame.bright) {
             frame.demand_colour = {255, 100, 0};
-            if (!paused) frame.alarm.Set(0.3);
         } else {
             frame.demand_colour = {128, 50, 0};
             frame.stats_back = {50, 25, 0};
@@ -101,11 +101,18 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
                 FX(Sounds::steamres);
                 warning_given = false;
             }
+            // The player learns that the rule was met, and which pressure met it.
+            if (game_ends_at && game_running) {
+                New_Mail(Format("The danger has passed: the City's pressure is back to %1.1f P.",
+                                PRESSURE_WARNING),
+                         {0, 255, 0});
+            }
             game_ends_at.reset();
         }
         frame.demand_colour = p < PRESSURE_OK ? Colour{128, 128, 0} : Colour{0, 128, 0};
         frame.alarm.Set(0.0);
     }
+    frame.countdown = game_running ? game_ends_at : std::nullopt;
     // Step C: the City panel's work units.
     frame.avw = net->hub->Get_Avail_Work_Units();
     frame.wu_unused = frame.avw - work_units_used;
@@ -262,6 +269,13 @@ void Game_Data::Summary() const {
                     static_cast<unsigned>(DIFFICULTY.CITY_MAX_TECH_LEVEL)));
 }
 
+bool Panel_Flash_Bright(std::int64_t ms, bool standing_still) {
+    if (standing_still) return true;
+    // Floor division, so that the phases keep their length across zero.
+    const std::int64_t phase = ms >= 0 ? ms / PANEL_FLASH_PHASE_MS : (ms + 1) / PANEL_FLASH_PHASE_MS - 1;
+    return phase % 2 == 0;
+}
+
 std::vector<StatTuple> Game_Data::Default_Stats(double cur_time) const {
     std::vector<StatTuple> lines;
     lines.push_back({Colour{128, 0, 128}, 18, Format("Day %u", static_cast<unsigned>(game_time.Get_Day()))});
@@ -274,6 +288,20 @@ std::vector<StatTuple> Game_Data::Default_Stats(double cur_time) const {
              Format("(%d days until next season)", static_cast<int>(season_ends - cur_time + 1))});
     }
     for (auto& line : season_fx->Get_Extra_Info()) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<StatTuple> Game_Data::Brief_Stats(double cur_time) const {
+    constexpr int SMALL = 12;
+    std::vector<StatTuple> lines = Default_Stats(cur_time);
+    if (lines.size() < 2) return lines;
+    // The day and the season's name share a line.
+    const std::string day = std::get<std::string>(lines[0].content);
+    lines.erase(lines.begin());
+    lines[0].content = day + " - " + std::get<std::string>(lines[0].content);
+    for (StatTuple& line : lines) {
+        if (line.size) line.size = std::min(*line.size, SMALL);
+    }
     return lines;
 }
 

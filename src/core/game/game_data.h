@@ -2,6 +2,7 @@
 // advance it by one frame, without the screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,12 +44,19 @@ class Frame_Hooks {
 struct Frame_State {
     Frame_State() : alarm(Sounds::emergency) {}
 
-    // Toggles every unpaused frame; the warnings flash with it.
+    // Toggles every unpaused frame; the alarm sounds in its rhythm.
     bool flash = true;
+    // The City panel's flash in warning and danger: true in its readable phase. The screen
+    // sets it from the real clock (Panel_Flash_Bright), so the panel flashes no faster than
+    // is safe to look at, whatever the frame rate.
+    bool bright = true;
     double cur_time = 0.0;
     // Colour of the supply-and-demand line and background of the City panel.
     Colour demand_colour{0, 128, 0};
     Colour stats_back{0, 0, 0};
+    // The day the running game is lost on unless the City's pressure reaches
+    // PRESSURE_WARNING; none without a countdown, or once the game no longer runs.
+    std::optional<double> countdown;
     // The City panel's work units (step C).
     int avw = 0;
     int wu_unused = 0;
@@ -102,6 +110,9 @@ class Game_Data : public Timestamp_Source {
     // The stats panel's lines while nothing is selected: day, season, days left and the
     // season's own lines.
     std::vector<StatTuple> Default_Stats(double cur_time) const;
+    // The same in small print, the day and season on one line: shown under a selection's
+    // lines, so that they stay in sight whatever is selected.
+    std::vector<StatTuple> Brief_Stats(double cur_time) const;
     // The test key's season advance: the next frame begins the next season (unless held).
     void Advance_Season_Cheat();
     // The test keys' ends of the game, recorded like the season advance so that a played-back
@@ -165,6 +176,12 @@ Alarm_State Alarms_Of(const Game_Data& g);
 // Whether an alarm was raised between two frames: a new season began, or a danger or season
 // warning appeared. One that ends raises nothing.
 bool Alarm_Raised(const Alarm_State& before, const Alarm_State& after);
+
+// One phase of the City panel's flash lasts this long: two flashes a second.
+inline constexpr std::int64_t PANEL_FLASH_PHASE_MS = 250;
+// Whether the City panel's flash is in its readable phase at `ms` milliseconds of real time.
+// While the game stands still (paused, or over) it always is, for the player to read.
+bool Panel_Flash_Bright(std::int64_t ms, bool standing_still);
 
 // The article and name of a level as the opening message says it: "an Intermediate".
 std::string_view Level_With_Article(MenuCommand level);

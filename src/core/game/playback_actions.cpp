@@ -106,10 +106,10 @@ Click_Outcome Player_Actions::Map_Click(std::optional<MenuCommand> mode, GridPos
                     n->Sound_Effect();
                 } else if (first != n) {
                     demo->Action("Add_Pipe", {first->pos, n->pos});
-                    if (net->Add_Pipe(first, n)) {
-                        Tutorial().Notify_Add_Pipe();
-                        selection.reset();
-                    }
+                    if (net->Add_Pipe(first, n)) Tutorial().Notify_Add_Pipe();
+                    // Refused or not, the next click starts a new pipe: a first node kept
+                    // after a refusal would pair with whatever the player clicks next.
+                    selection.reset();
                 }
                 break;
             }

@@ -120,9 +120,11 @@ void Quake_Season::Apply_Damage() {
             distance = std::min(distance, std::fabs(v.y - ny));
         }
         const double dmg = std::max(0.0, (10.0 - distance) * Acting_Strength(damage));
+        // Told as damaged only when it lost health: far from the line a node loses none.
+        const int health_before = node->health;
         if (node->Take_Damage(dmg)) {
             Destroy_Item(*net, node, "quakes");
-        } else if (dmg > 0.0) {
+        } else if (node->health < health_before) {
             Note_Damage(*net, node, "quakes");
         }
     }

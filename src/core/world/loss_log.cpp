@@ -54,6 +54,11 @@ std::string Direction_From(GridPosition centre, GridPosition square) {
     return (ns.empty() || ew.empty() ? ns + ew : ns + "-" + ew) + " of the City";
 }
 
+std::string Item_Place(const Item& item, GridPosition centre) {
+    if (item.Kind() == Item_Kind::CITY) return "the City";
+    return Count_Of(item.name_type, 1) + " " + Direction_From(centre, item.pos);
+}
+
 void Loss_Log::Add(const Item& item, const std::string& cause, bool destroyed) {
     if (item.Kind() == Item_Kind::CITY || item.Kind() == Item_Kind::WELL) return;
     if (!destroyed) {

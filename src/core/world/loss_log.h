@@ -30,6 +30,9 @@ struct Loss_Message {
 // "north-east of the City", "by the City": where `square` lies seen from `centre`.
 std::string Direction_From(GridPosition centre, GridPosition square);
 
+// "a node north of the City", "the City": an item and where it stands, for messages.
+std::string Item_Place(const Item& item, GridPosition centre);
+
 class Loss_Log {
   public:
     // A group of losses is told once half a day passes without a new one, or three days

@@ -2,6 +2,7 @@
 // and the steam step.
 #include "world/network.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -18,7 +19,7 @@ FloatGridPosition To_Float(GridPosition p) { return {static_cast<double>(p.x), s
 
 FloatGridLine To_Float(const GridLine& l) { return {To_Float(l.a), To_Float(l.b)}; }
 
-void Refuse(const char* message, bool with_effects = true) {
+void Refuse(const std::string& message, bool with_effects = true) {
     if (!with_effects) return;
     New_Mail(message);
     FX(Sounds::error);
@@ -205,7 +206,9 @@ std::shared_ptr<Pipe> Network::Add_Pipe(const std::shared_ptr<Node>& n1, const s
     for (Item* item : items_met) {
         if (item->Is_Destroyed() || item->Kind() == Item_Kind::WELL) continue;
         if (Intersects_Node(To_Float(item->pos), line)) {
-            Refuse("Pipe collides with other items.");
+            // Named, and placed as the loss messages place buildings, so the player sees
+            // what to go round.
+            Refuse("Pipe collides with " + Item_Place(*item, hub ? hub->pos : GRID_CENTRE) + ".");
             return nullptr;
         }
     }
@@ -232,8 +235,13 @@ std::shared_ptr<Pipe> Network::Add_Pipe(const std::shared_ptr<Node>& n1, const s
 void Network::Destroy(const std::shared_ptr<Item>& item, const std::string& by) {
     if (!item) return;
     if (item->Is_Pipe()) {
-        if (!by.empty() && !item->Is_Destroyed()) losses.Destroyed(*item, by);
-        Destroy_Pipe(std::static_pointer_cast<Pipe>(item));
+        auto pipe = std::static_pointer_cast<Pipe>(item);
+        // A hit that destroys a pipe marks it destroyed before it comes here: whether it is
+        // lost now is whether the network still holds it, so each loss is told once.
+        if (!by.empty() && std::find(pipe_list.begin(), pipe_list.end(), pipe) != pipe_list.end()) {
+            losses.Destroyed(*item, by);
+        }
+        Destroy_Pipe(pipe);
         return;
     }
     if (item == hub || !item->Is_Node()) return;

@@ -1,6 +1,9 @@
 // The message list: posting, ageing, drawing over the map view and undrawing again.
 #include "canvas/mail.h"
 
+#include <SDL_ttf.h>
+
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -19,14 +22,82 @@ constexpr int MESSAGE_FONT_SIZE = 20;
 
 bool Visible(const RectType& r) { return r.width > 0 && r.height > 0; }
 
+// The width of `text` as one outlined message line.
+int Line_Width(const std::string& text) {
+    int w = 0, h = 0;
+    TTF_Font* font = Get_Font(MESSAGE_FONT_SIZE);
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w + 2 * Outline_Width(MESSAGE_FONT_SIZE);
+}
+
+// How many bytes the UTF-8 character at `at` takes.
+std::size_t Char_Length(const std::string& text, std::size_t at) {
+    std::size_t n = 1;
+    while (at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
 }  // namespace
+
+std::vector<std::string> Wrap_Text(const std::string& text, int width,
+                                   const std::function<int(const std::string&)>& measure) {
+    if (width <= 0 || measure(text) <= width) return {text};
+    std::vector<std::string> lines;
+    std::string line;
+    const auto fits = [&](const std::string& s) { return measure(s) <= width; };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+        // A word wider than the room on its own is cut where it must be, a character at a time.
+        for (std::size_t c = 0; c < word.size();) {
+            const std::size_t n = Char_Length(word, c);
+            const std::string longer = line + word.substr(c, n);
+            if (!line.empty() && !fits(longer)) {
+                lines.push_back(line);
+                line = word.substr(c, n);
+            } else {
+                line = longer;
+            }
+            c += n;
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
 
 Message::Message(std::string text_, Colour colour_) : text(std::move(text_)), colour(colour_) { Render(); }
 
 void Message::Render() {
     // Messages lie over the map's light and dark ground alike: the outline gives every
     // message colour its contrast.
-    draw = Render_Outlined_Text(text, MESSAGE_FONT_SIZE, colour);
+    const std::vector<std::string> lines = Wrap_Text(text, wrap_width, Line_Width);
+    if (lines.size() == 1) {
+        draw = Render_Outlined_Text(text, MESSAGE_FONT_SIZE, colour);
+    } else {
+        std::vector<SurfaceType> rendered;
+        int width = 0, height = 0;
+        for (const std::string& line : lines) {
+            rendered.push_back(Render_Outlined_Text(line, MESSAGE_FONT_SIZE, colour));
+            width = std::max(width, rendered.back().width());
+            height += rendered.back().height();
+        }
+        draw = SurfaceType::Create(width, height);
+        SDL_SetSurfaceBlendMode(draw.sdl(), SDL_BLENDMODE_BLEND);
+        int y = 0;
+        for (const SurfaceType& r : rendered) {
+            draw.Copy_Pixels(r, r.Rect(), {0, y});
+            y += r.height();
+        }
+    }
     // Drawn often, and mostly transparent: run-length encoding skips the clear pixels.
     SDL_SetSurfaceRLE(draw.sdl(), 1);
 }
@@ -59,6 +130,13 @@ void Mail::New_Mail(const std::string& text, Colour colour) {
     std::string stamped = "Day " + std::to_string(static_cast<unsigned>(day)) + ": " + text;
     std::cout << stamped << '\n' << std::flush;
     messages.emplace_back(std::move(stamped), colour);
+    // However many come at once (while paused, a whole wave), the list never grows past the
+    // limit.
+    if (messages.size() > static_cast<std::size_t>(MSG_MAX)) {
+        const std::size_t gone = messages.size() - MSG_MAX;
+        for (std::size_t i = 0; i < gone; ++i) Vacate(messages[i]);
+        messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
 }
 
 void Mail::Expire_Messages() {
@@ -74,6 +152,16 @@ std::vector<RectType> Mail::Show(SurfaceType& view, const SurfaceType& layer,
                                  const std::optional<std::vector<RectType>>& changed, std::optional<int> floor) {
     std::vector<RectType> touched;
     if (!view) return touched;
+    // Every message fits across the view, on as many lines as it needs.
+    const int room = view.width() - 2 * MSG_MARGIN;
+    for (Message& m : messages) {
+        if (m.wrap_width == room) continue;
+        m.wrap_width = room;
+        m.Render();
+        // One that was shown is drawn afresh where it goes now.
+        Vacate(m);
+        m.shown = false;
+    }
     // Where each message goes now: stacked up from the floor, the newest lowest.
     std::vector<RectType> places(messages.size());
     int y = floor.value_or(view.height()) - MSG_MARGIN;

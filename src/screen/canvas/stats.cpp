@@ -17,7 +17,6 @@ namespace tolvane {
 namespace {
 
 constexpr Colour METER_FRAME{128, 128, 128};
-constexpr Colour METER_MARK{255, 255, 255};
 constexpr int PANEL_LABEL_SIZE = 12;
 constexpr int POPUP_LABEL_SIZE = 11;
 
@@ -40,9 +39,21 @@ std::string Meter_Label(const BarMeterStatTuple& bar) {
     return text;
 }
 
+namespace {
+
+std::optional<int> Offset_Of(std::optional<int> at, const BarMeterStatTuple& bar, int inner_width) {
+    if (!at || bar.maximum <= 0 || *at < 0 || *at > bar.maximum) return std::nullopt;
+    return static_cast<int>(Floor_Div(static_cast<long long>(inner_width) * *at, bar.maximum));
+}
+
+}  // namespace
+
 std::optional<int> Meter_Mark_Offset(const BarMeterStatTuple& bar, int inner_width) {
-    if (!bar.mark || bar.maximum <= 0 || *bar.mark < 0 || *bar.mark > bar.maximum) return std::nullopt;
-    return static_cast<int>(Floor_Div(static_cast<long long>(inner_width) * *bar.mark, bar.maximum));
+    return Offset_Of(bar.mark, bar, inner_width);
+}
+
+std::optional<int> Meter_Goal_Offset(const BarMeterStatTuple& bar, int inner_width) {
+    return Offset_Of(bar.goal, bar, inner_width);
 }
 
 RectType Draw_Bar_Meter_Labels(SurfaceType& output, std::span<const BarMeterStatTuple> items,
@@ -85,8 +96,11 @@ RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> 
             Draw_Filled_Rect(output, bar.colour,
                              {frame.left + s1, y, static_cast<int>(filled), item_height - s1});
         }
+        // Each mark runs across the bar and the frame's lines above and below it.
+        if (const std::optional<int> x = Meter_Goal_Offset(bar, inner)) {
+            Draw_Filled_Rect(output, METER_GOAL, {frame.left + s1 + *x, y - s1, s1, item_height + s1});
+        }
         if (const std::optional<int> x = Meter_Mark_Offset(bar, inner)) {
-            // Across the bar and the frame's lines above and below it.
             Draw_Filled_Rect(output, METER_MARK, {frame.left + s1 + *x, y - s1, s1, item_height + s1});
         }
         y += item_height;

@@ -18,7 +18,7 @@ void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tup
 
 // A meter of one bar per item centred on `centre_pos`; returns the meter's rectangle. A
 // positive value on a total of 0 or less shows a full bar.
-// A bar's mark, if any, is drawn across it; its label is not (see Draw_Bar_Meter_Labels).
+// A bar's marks, if any, are drawn across it; its label is not (see Draw_Bar_Meter_Labels).
 RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> items,
                         SurfacePosition centre_pos, int width, int item_height);
 
@@ -33,5 +33,11 @@ std::string Meter_Label(const BarMeterStatTuple& bar);
 // Where a bar's mark falls, in pixels from the left of a bar `inner_width` wide; none without
 // a mark or when it lies off the bar.
 std::optional<int> Meter_Mark_Offset(const BarMeterStatTuple& bar, int inner_width);
+// Likewise for the bar's goal mark.
+std::optional<int> Meter_Goal_Offset(const BarMeterStatTuple& bar, int inner_width);
+
+// The colours of a bar's danger mark and of its goal mark.
+inline constexpr Colour METER_MARK{255, 255, 255};
+inline constexpr Colour METER_GOAL{0, 255, 0};
 
 }  // namespace tolvane

@@ -189,7 +189,10 @@ void Draw_Side_Panel(SurfaceType& screen, SurfaceType& picture_surf, const Game_
 }
 
 std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State& frame) {
-    return {
+    // The pressure meter marks where the danger ends as well as where it begins.
+    BarMeterStatTuple pressure = hub.Get_Pressure_Meter();
+    pressure.goal = static_cast<int>(PRESSURE_WARNING);
+    std::vector<StatTuple> lines = {
         {CITY_COLOUR, 18, std::string("Work Units Available")},
         {std::nullopt, std::nullopt, BarMeterStatTuple{frame.wu_unused, {255, 0, 255}, frame.avw, {0, 0, 0}}},
         {CITY_COLOUR, 12, std::to_string(frame.wu_unused) + " of " + std::to_string(frame.avw) + " total"},
@@ -197,8 +200,19 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
         {frame.demand_colour, 24,
          Format_Number("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
         {CITY_COLOUR, 18, std::string("City - Steam Pressure")},
-        {std::nullopt, std::nullopt, hub.Get_Pressure_Meter()},
+        {std::nullopt, std::nullopt, pressure},
     };
+    if (frame.countdown) {
+        // During a countdown the meter's heading gives way to the day the game is lost on and
+        // the pressure that stops it (the panel has no room for another line at 768 lines);
+        // light enough to read on either phase of the panel's flash.
+        constexpr Colour COUNTDOWN_COLOUR{255, 190, 190};
+        lines[5] = {COUNTDOWN_COLOUR, 12,
+                    "Lost on Day " +
+                        std::to_string(static_cast<unsigned>(static_cast<int>(*frame.countdown))) +
+                        Format_Number(" unless %1.1f P", PRESSURE_WARNING, 0.0)};
+    }
+    return lines;
 }
 
 SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side) {
@@ -434,8 +448,10 @@ void Game::Frame_Steps() {
     for (const RectType& area : Show_Mail(game_screen_surf, map_layer, map_areas, mail_floor))
         changed.push_back(on_window(area));
 
-    if (ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time))) changed.push_back(layout.stats_rect);
+    if (ui->Draw_Stats(stats_surf, g->Default_Stats(frame.cur_time), g->Brief_Stats(frame.cur_time)))
+        changed.push_back(layout.stats_rect);
     if (ui->Draw_Controls(controls_surf)) changed.push_back(layout.controls_rect);
+    frame.bright = Panel_Flash_Bright(static_cast<std::int64_t>(SDL_GetTicks()), idle || !g->game_running);
     g->Check_Pressure(frame, paused);
     if (Draw_City_Panel()) changed.push_back(layout.global_stats_rect);
     // What lies over the map view this frame: the next frame presents its area again, in

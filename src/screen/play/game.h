@@ -40,7 +40,8 @@ Game_Layout Compute_Layout(int width, int height, int picture_w, int picture_h);
 // area) with the picture view `picture_surf` laid out by `layout`.
 void Draw_Side_Panel(SurfaceType& screen, SurfaceType& picture_surf, const Game_Layout& layout,
                      const SurfaceType& header);
-// The City panel's seven lines: work units, supply and demand, pressure.
+// The City panel's lines: work units, supply and demand, pressure, and during a danger
+// countdown its day and the pressure that stops it.
 std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State& frame);
 // The map backdrop in orientation `rotation` (0 to 7), scaled to `side` pixels square.
 SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side);

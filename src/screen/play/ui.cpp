@@ -84,6 +84,7 @@ std::size_t Stats_Hash(const std::vector<StatTuple>& lines) {
                 Hash_Combine(seed, hi(v));
             }
             Hash_Combine(seed, bar.mark ? hi(*bar.mark) : 3);
+            Hash_Combine(seed, bar.goal ? hi(*bar.goal) : 5);
             // The reading as it is shown: a change below its last digit draws nothing new.
             Hash_Combine(seed, bar.reading ? std::hash<std::string>{}(Meter_Label(bar)) : 4);
         }
@@ -327,13 +328,15 @@ void User_Interface::Frame_Advance(double frame_time) {
     for (const auto& pipe : net->pipe_list) pipe->Frame_Advance(frame_time);
 }
 
-bool User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats) {
+bool User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats,
+                                const std::vector<StatTuple>& brief_stats) {
     std::vector<StatTuple> lines;
     if (const auto& selected = actions.selection) {
         lines = selected->Get_Information();
         if (!net->Is_Connected(*selected)) {
             lines.push_back({Colour{255, 0, 0}, 15, std::string("Not connected to network")});
         }
+        lines.insert(lines.end(), brief_stats.begin(), brief_stats.end());
     } else {
         lines = default_stats;
     }

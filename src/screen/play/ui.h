@@ -61,7 +61,10 @@ class User_Interface : public Action_Player {
     void Update_All();
     void Frame_Advance(double frame_time);
     // Draws the upper stats panel unless it already shows these lines; true when it drew.
-    bool Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats);
+    // Without a selection it shows `default_stats`; with one, the selection's lines and then
+    // `brief_stats` (the day and season in small print).
+    bool Draw_Stats(SurfaceType& output, const std::vector<StatTuple>& default_stats,
+                    const std::vector<StatTuple>& brief_stats = {});
     // Repeats one recorded action (called by the random source's do_user_actions).
     void Playback_Action(std::string_view name, const std::vector<std::uint8_t>& values) override;
 

@@ -146,9 +146,11 @@ struct Pressure : ::testing::Test {
     Game_Data& g = driver.Game();
     Frame_State frame;
 
+    // `flash`: the phase of the alarm's rhythm and of the panel's flash alike.
     void At(double day, double pressure, bool flash = true) {
         frame.cur_time = day;
         frame.flash = flash;
+        frame.bright = flash;
         g.net->hub->steam.charge = pressure;
         g.Check_Pressure(frame, false);
     }
@@ -208,6 +210,110 @@ TEST_F(Pressure, OnlyTheWarningLevelCancelsTheCountdown) {
     EXPECT_EQ(*g.game_ends_at, 66.0);
     EXPECT_EQ(rec.mail.size(), 2u);
     EXPECT_EQ(rec.sounds, std::vector<Sounds>{Sounds::steamcrit});
+}
+
+TEST_F(Pressure, ThePanelFlashesWithItsOwnPhaseAndTheAlarmKeepsItsRhythm) {
+    const struct {
+        double pressure;
+        bool flash, bright;
+        Colour demand, back;
+        std::optional<double> alarm;  // the volume set, or none when it is left as it is
+    } cases[] = {
+        {3.0, true, true, {255, 0, 0}, {0, 0, 0}, 0.6},
+        {3.0, true, false, {128, 0, 0}, {100, 0, 0}, 0.6},
+        {3.0, false, true, {255, 0, 0}, {0, 0, 0}, std::nullopt},
+        {3.0, false, false, {128, 0, 0}, {100, 0, 0}, std::nullopt},
+        {5.0, true, true, {255, 100, 0}, {0, 0, 0}, 0.3},
+        {5.0, true, false, {128, 50, 0}, {50, 25, 0}, 0.3},
+        {5.0, false, false, {128, 50, 0}, {50, 25, 0}, std::nullopt},
+        {7.0, true, false, {128, 128, 0}, {0, 0, 0}, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pressure) + (c.flash ? " flash" : "") + (c.bright ? " bright" : ""));
+        rec.Clear();
+        frame.flash = c.flash;
+        frame.bright = c.bright;
+        g.net->hub->steam.charge = c.pressure;
+        g.Check_Pressure(frame, false);
+        EXPECT_EQ(frame.demand_colour, c.demand);
+        EXPECT_EQ(frame.stats_back, c.back);
+        if (c.alarm) {
+            ASSERT_FALSE(rec.loops.empty());
+            EXPECT_EQ(rec.loops.back().second, *c.alarm);
+        } else {
+            EXPECT_TRUE(rec.loops.empty());
+        }
+    }
+}
+
+TEST_F(Pressure, TheCountdownShowsUntilThePressureThatStopsItAndItsEndIsTold) {
+    At(50.5, 3.9);
+    ASSERT_EQ(frame.countdown, std::optional<double>(60.5));
+    At(52.0, 5.9);
+    EXPECT_EQ(frame.countdown, std::optional<double>(60.5)) << "the warning band does not stop it";
+    rec.Clear();
+    At(53.0, 6.0);
+    EXPECT_FALSE(frame.countdown);
+    EXPECT_EQ(rec.mail,
+              (std::vector<std::pair<std::string, Colour>>{
+                  {"The danger has passed: the City's pressure is back to 6.0 P.", Colour{0, 255, 0}}}));
+    // Said once, and not at all for a recovery that had no countdown.
+    rec.Clear();
+    At(54.0, 7.0);
+    At(55.0, 5.0);
+    At(56.0, 6.5);
+    EXPECT_TRUE(rec.mail.empty());
+    // A game that no longer runs (lost, or the tutorial's end) shows no countdown, and its
+    // danger never passes.
+    At(57.0, 3.0);
+    ASSERT_TRUE(g.game_ends_at);
+    g.game_running = false;
+    At(58.0, 3.0);
+    EXPECT_FALSE(frame.countdown);
+    rec.Clear();
+    At(59.0, 8.0);
+    EXPECT_TRUE(rec.mail.empty());
+}
+
+TEST(Panel_Flash, AtMostTwoFlashesASecondAndReadableWhileStill) {
+    const struct {
+        std::int64_t ms;
+        bool still, bright;
+    } cases[] = {
+        {0, false, true},    {249, false, true},  {250, false, false}, {499, false, false},
+        {500, false, true},  {750, false, false}, {-1, false, false},  {-250, false, false},
+        {-251, false, true}, {250, true, true},   {499, true, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Panel_Flash_Bright(c.ms, c.still), c.bright) << c.ms;
+    // Looked at every millisecond from any start, however fast the frames come, no second
+    // holds more than two returns to the bright phase.
+    for (const std::int64_t start : {0, 1, 137, 999}) {
+        std::vector<std::int64_t> onsets;
+        bool was = Panel_Flash_Bright(start, false);
+        for (std::int64_t t = start; t < start + 5000; ++t) {
+            const bool now = Panel_Flash_Bright(t, false);
+            if (now && !was) onsets.push_back(t);
+            was = now;
+        }
+        ASSERT_GE(onsets.size(), 9u);
+        for (std::size_t i = 2; i < onsets.size(); ++i) EXPECT_GE(onsets[i] - onsets[i - 2], 1000) << start;
+    }
+}
+
+TEST(Game_Data, BriefStatsPutTheDayAndSeasonOnOneSmallLine) {
+    Driver driver(Unrecorded(MenuCommand::INTERMEDIATE));
+    Game_Data& g = driver.Game();
+    driver.Frame();
+    auto quake = std::make_unique<Quake_Season>(*g.net, 1.0);
+    quake->state = Quake_Season::QUAKE_WARNING;
+    g.season_fx = std::move(quake);
+    const std::vector<StatTuple> lines = g.Brief_Stats(g.game_time.time());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(lines[0].content), "Day 0 - Quake season");
+    EXPECT_EQ(std::get<std::string>(lines[1].content), "(121 days until next season)");
+    EXPECT_EQ(std::get<std::string>(lines[2].content), "Quake warning!");
+    EXPECT_EQ(lines[2].colour, (Colour{255, 0, 0}));
+    for (const StatTuple& line : lines) EXPECT_EQ(line.size, 12);
 }
 
 TEST(Game_Data, APressureHoveringAroundDangerStillLosesTheGame) {

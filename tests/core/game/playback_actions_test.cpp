@@ -254,6 +254,24 @@ TEST_F(Actions, ClicksDoNotActOnWhatTheyNoLongerSelect) {
     actions.Map_Click(MenuCommand::BUILD_PIPE, {10, 20});
     EXPECT_EQ(reporter.reports, (std::vector<std::string>{"Select 10,20"}));
     EXPECT_EQ(actions.selection, b);
+
+    // A refused pipe leaves nothing selected: the next click starts a pipe of its own rather
+    // than pairing with the first node of the refused one.
+    auto c = world.Node_At(30, 30);
+    auto e = world.Node_At(30, 35);
+    world.Node_At(30, 40);
+    actions.selection.reset();
+    reporter.reports.clear();
+    actions.Map_Click(MenuCommand::BUILD_PIPE, {30, 30});
+    actions.Map_Click(MenuCommand::BUILD_PIPE, {30, 40});  // through e
+    EXPECT_EQ(reporter.reports,
+              (std::vector<std::string>{"Select 30,30", "Add_Pipe 30,30 30,40", "Unselect"}));
+    EXPECT_FALSE(actions.selection);
+    reporter.reports.clear();
+    actions.Map_Click(MenuCommand::BUILD_PIPE, {30, 35});
+    EXPECT_EQ(reporter.reports, (std::vector<std::string>{"Select 30,35"}));
+    EXPECT_EQ(actions.selection, e);
+    EXPECT_TRUE(c->pipes.empty());
 }
 
 TEST(Render_Payload, WritesTheNumbersInParentheses) {

@@ -283,6 +283,7 @@ TEST_F(NetworkTest, AddPipeChecksAndRefusals) {
     auto south = Place(*net, {28, 30});
     auto beyond = Place(*net, {35, 25});
     auto far_north = Place(*net, {25, 15});
+    auto west = Place(*net, {20, 25});
     // A line from top to bottom crosses the first pipe and runs through `between` too.
     auto top = Place(*net, {27, 20});
     auto bottom = Place(*net, {27, 30});
@@ -301,8 +302,11 @@ TEST_F(NetworkTest, AddPipeChecksAndRefusals) {
         {"same direction", net->hub, a, "There is already a pipe there."},
         {"reverse direction", a, net->hub, "There is already a pipe there."},
         {"crossing", north, south, "That crosses an existing pipe."},
-        {"through a node", net->hub, beyond, "Pipe collides with other items."},
-        {"through a node and across a pipe", top, bottom, "Pipe collides with other items."},
+        // The first building in the way is named, and placed as seen from the City.
+        {"through a node", net->hub, beyond, "Pipe collides with a node east of the City."},
+        {"through a node and across a pipe", top, bottom,
+         "Pipe collides with a node south-east of the City."},
+        {"through the City", west, beyond, "Pipe collides with the City."},
         {"to itself", a, a, "A pipe needs two different nodes."},
         {"from an existing end", a, north, nullptr},
         {"over a well", net->hub, far_north, nullptr},

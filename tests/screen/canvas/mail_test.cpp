@@ -75,12 +75,57 @@ TEST_F(Mail_Test, StampsTheTruncatedDayAndWritesTheTextToStandardOutput) {
     EXPECT_EQ(mail.day, 0);
 }
 
-TEST_F(Mail_Test, KeepsTheNewestFiveAtTheNextTick) {
-    Mail mail;
-    for (int i = 0; i < 7; ++i) Post(mail, std::to_string(i));
-    EXPECT_EQ(mail.messages.size(), 7u);  // all shown until the tick
-    mail.Expire_Messages();
-    EXPECT_EQ(mail.Get_Messages(), "Day 0: 2\nDay 0: 3\nDay 0: 4\nDay 0: 5\nDay 0: 6");
+TEST(Wrap_Text, BreaksBetweenWordsAndInsideAWordOnlyWhenItMust) {
+    // Ten pixels a character.
+    const auto measure = [](const std::string& s) { return static_cast<int>(s.size()) * 10; };
+    const struct {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"fits as it is", 130, {"fits as it is"}},
+        {"two words", 50, {"two", "words"}},
+        {"Storms destroyed a pipe west of the City", 200, {"Storms destroyed a", "pipe west of the", "City"}},
+        {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
+        {"go abcdefgh", 50, {"go", "abcde", "fgh"}},
+        // A character of several bytes is never split.
+        {"\u00e9\u00e9\u00e9", 20, {"\u00e9", "\u00e9", "\u00e9"}},
+        {"no room", 0, {"no room"}},
+        {"", 10, {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Wrap_Text(c.text, c.width, measure), c.lines) << c.text;
+}
+
+TEST_F(Mail_Test, EveryMessageFitsAcrossTheMapAtEveryHeight) {
+    const std::string longest_loss =
+        "Storms destroyed 2 pipes south-east of the City, a steam maker north-north-west of the City, "
+        "a node south-west of the City and 3 more.";
+    const struct {
+        const char* name;
+        std::string text;
+        bool wraps;
+    } texts[] = {
+        {"short", "Game saved.", false},
+        {"a long loss message", longest_loss, true},
+        {"one long word", std::string(150, 'W'), true},
+    };
+    for (const int height : {768, 1080, 2160}) {
+        Set_Screen_Height(height);
+        const int line = TTF_FontHeight(Get_Font(20)) + 2 * Outline_Width(20);
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::to_string(height) + " lines, " + t.name);
+            Mail mail;
+            Post(mail, t.text);
+            // The map view is as wide as it is high.
+            SurfaceType view = SurfaceType::Create_Opaque(height, height);
+            mail.Show(view, view.Copy(), std::nullopt);
+            const Message& m = mail.messages[0];
+            EXPECT_EQ(m.area.width, m.draw.width()) << "cut at the edge";
+            EXPECT_LE(m.area.right(), height - MSG_MARGIN);
+            EXPECT_EQ(m.area.height > line, t.wraps);
+            EXPECT_EQ(m.area.bottom(), height - MSG_MARGIN);
+        }
+    }
 }
 
 TEST_F(Mail_Test, AMessageLivesTwoHundredTicksAndNewerOnesKeepTheirOwnCountdown) {
@@ -130,6 +175,23 @@ std::vector<unsigned char> Fresh_View(const Mail& mail, const SurfaceType& layer
     SurfaceType view = layer.Copy();
     fresh.Show(view, layer, std::nullopt, floor);
     return testing_media::Pixel_Bytes(view);
+}
+
+TEST_F(Mail_Test, KeepsTheNewestFiveAtEveryMoment) {
+    // While paused no tick comes: the list must keep to five all the same.
+    Mail mail;
+    SurfaceType layer = Patterned(400, 300, false);
+    SurfaceType view = layer.Copy();
+    for (int i = 0; i < 7; ++i) {
+        Post(mail, std::to_string(i));
+        EXPECT_LE(mail.messages.size(), static_cast<std::size_t>(MSG_MAX));
+        mail.Show(view, layer, std::vector<RectType>{});
+    }
+    EXPECT_EQ(mail.Get_Messages(), "Day 0: 2\nDay 0: 3\nDay 0: 4\nDay 0: 5\nDay 0: 6");
+    // The ones dropped gave their place back: the view shows just the five.
+    EXPECT_EQ(Bytes(view), Fresh_View(mail, layer));
+    mail.Expire_Messages();
+    EXPECT_EQ(mail.messages.size(), 5u);
 }
 
 TEST_F(Mail_Test, TheViewIsAlwaysTheLayerWithTheMessagesOverIt) {

@@ -158,6 +158,18 @@ TEST_F(Stats_Test, AMarkCrossesTheBarAtItsValueAndALabelStandsBesideIt) {
         }
     }
 
+    // A goal mark (where the City's pressure must climb to end a danger) stands in green
+    // beside the white danger mark, drawn whether or not the bar reaches it.
+    BarMeterStatTuple city{2, RED, 50, Colour{0, 0, 100}};
+    city.mark = 4;
+    city.goal = 6;
+    EXPECT_EQ(Meter_Goal_Offset(city, 98), 11);
+    SurfaceType marked = Panel(120, 20);
+    Draw_Bar_Meter(marked, std::span(&city, 1), {60, 10}, 100, 6);
+    EXPECT_EQ(*Get_Pixel(marked, {11 + 7, 9}), (Colour4{255, 255, 255, 255}));
+    EXPECT_EQ(*Get_Pixel(marked, {11 + 11, 9}), (Colour4{METER_GOAL.r, METER_GOAL.g, METER_GOAL.b, 255}));
+    EXPECT_EQ(Run(marked, 9, METER_GOAL), 1);
+
     BarMeterStatTuple labelled{12, GREEN, 50, RED};
     labelled.reading = 12.94;
     EXPECT_EQ(Meter_Label(labelled), "12.9 P");

@@ -118,6 +118,31 @@ TEST(Compute_Layout, PlacesThePanelsAtEachSize) {
     }
 }
 
+TEST(City_Panel_Lines, DuringACountdownNameItsDayAndThePressureThatStopsIt) {
+    City_Node city({25, 25});
+    city.steam.charge = 3.0;
+    const struct {
+        const char* name;
+        std::optional<double> countdown;
+        const char* above_meter;
+    } cases[] = {
+        {"no countdown", std::nullopt, "City - Steam Pressure"},
+        {"a countdown", 60.5, "Lost on Day 60 unless 6.0 P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame_State frame;
+        frame.countdown = c.countdown;
+        const std::vector<StatTuple> lines = City_Panel_Lines(city, frame);
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(std::get<std::string>(lines[5].content), c.above_meter);
+        // The pressure meter marks the danger level and, in green, the level that ends it.
+        const auto& meter = std::get<BarMeterStatTuple>(lines[6].content);
+        EXPECT_EQ(meter.mark, static_cast<int>(PRESSURE_DANGER));
+        EXPECT_EQ(meter.goal, static_cast<int>(PRESSURE_WARNING));
+    }
+}
+
 // Keeps the actions that the view reports, as "Name x,y x,y".
 struct Reporting_Random : Game_Random {
     using Game_Random::Game_Random;
@@ -239,6 +264,42 @@ class Play_View : public ::testing::Test {
     std::unique_ptr<User_Interface> ui;
     SurfaceType controls = SurfaceType::Create_Opaque(232, 313);
 };
+
+TEST_F(Play_View, TheDayAndSeasonStayInSightWhateverIsSelected) {
+    // At 768 lines, below the longest description (the City's, with its upgrade meter) and
+    // one that is not connected.
+    const std::vector<StatTuple> brief = g->Brief_Stats(1.0);
+    GridPosition middle;
+    const std::shared_ptr<Pipe> loose = Finished_Pipe(middle);
+    g->net->hub->Begin_Upgrade();
+    const struct {
+        const char* name;
+        SurfacePosition click;
+    } cases[] = {{"the City", Centre(g->net->hub->pos)}, {"a pipe the City does not reach", Centre(middle)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->Game_Mouse_Down(c.click);
+        ASSERT_TRUE(ui->selection());
+        SurfaceType with = SurfaceType::Create_Opaque(232, 153), without = with.Copy();
+        ui->stats_hash = 0;
+        ui->Draw_Stats(without, g->Default_Stats(1.0));
+        EXPECT_TRUE(ui->Draw_Stats(with, g->Default_Stats(1.0), brief));
+        int lowest_change = -1, lowest_ink = -1;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (*Get_Pixel(with, {x, y}) != *Get_Pixel(without, {x, y})) lowest_change = y;
+                if (*Get_Pixel(with, {x, y}) != Colour4{0, 0, 0, 255}) lowest_ink = y;
+            }
+        }
+        EXPECT_GE(lowest_change, 0) << "the day and season are not shown";
+        EXPECT_LT(lowest_ink, with.height() - 1) << "cut at the panel's foot";
+        // A new day draws the panel again.
+        EXPECT_FALSE(ui->Draw_Stats(with, g->Default_Stats(1.0), brief));
+        std::vector<StatTuple> next_day = brief;
+        next_day[0].content = std::string("Day 1 - Quiet season");
+        EXPECT_TRUE(ui->Draw_Stats(with, g->Default_Stats(1.0), next_day));
+    }
+}
 
 TEST_F(Play_View, DrawStatsDrawsOnceForUnchangedLines) {
     SurfaceType panel = SurfaceType::Create_Opaque(232, 153);

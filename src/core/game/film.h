@@ -34,8 +34,9 @@ class Film {
   public:
     // Opens `file` and sets the game up at frame 0 (the header and the set-up only, whatever
     // the recording's length); reads its END packet when it can find it cheaply. A damaged
-    // recording raises PlaybackError; one that ends during the set-up PlaybackEOF.
-    explicit Film(std::string file);
+    // recording raises PlaybackError; one that ends during the set-up PlaybackEOF. The shown
+    // game reaches the screen through `hooks` (messages, animation), as a Driver's does.
+    explicit Film(std::string file, Frame_Hooks* hooks = nullptr);
     ~Film();
     Film(const Film&) = delete;
     Film& operator=(const Film&) = delete;
@@ -106,8 +107,8 @@ class Film {
 
 // The END packet of a recording, found without replaying it: read from the recording's
 // last bzip2 stream when its streams were cut at packet boundaries (kept recordings), else
-// by decompressing the whole file. None when it has none (an older recording, or one cut
-// short by a crash) or cannot be read.
-std::optional<Recording_End> Read_Recording_End(const std::string& file);
+// by decompressing the whole file unless `quick`. None when it has none (an older recording,
+// or one cut short by a crash) or cannot be read.
+std::optional<Recording_End> Read_Recording_End(const std::string& file, bool quick = false);
 
 }  // namespace tolvane

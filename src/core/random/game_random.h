@@ -161,6 +161,8 @@ class Game_Random {
     void Post_Load();
 
     bool Has_Generator() const { return rng.has_value(); }
+    // The seed the generator was last seeded with (a new map is built from it).
+    std::uint64_t Seeded_With() const { return seeded_with; }
 
   protected:
     // The generator's next 64 bits. Without a generator (between Pre_Save and Post_Load) a
@@ -169,9 +171,13 @@ class Game_Random {
     // The generator's draws, by fixed formulas so a seed gives the same values everywhere.
     double Draw_Random();
     int Draw_Randint(int a, int b);
-    void Reseed(std::uint64_t seed) { rng.emplace(seed); }
+    void Reseed(std::uint64_t seed) {
+        rng.emplace(seed);
+        seeded_with = seed;
+    }
 
     std::optional<std::mt19937_64> rng;
+    std::uint64_t seeded_with = 0;
 };
 
 // The recording source: the same operations, each of which can also write a packet to a

@@ -125,13 +125,13 @@ struct Film::Impl {
     bool snapshots_usable = true;
     Frame_Hooks* hooks = nullptr;
 
-    void Add(const Driver& driver, long frame) {
+    void Add(Driver& driver, long frame) {
         Snapshot s;
         s.frame = frame;
         s.game = Encode_Snapshot(driver.Game());
-        s.frame_state = const_cast<Driver&>(driver).Frame_Data();
+        s.frame_state = driver.Frame_Data();
         s.frame_state.hooks = nullptr;
-        s.mark = const_cast<Driver&>(driver).Recorder()->Mark();
+        s.mark = driver.Recorder()->Mark();
         bytes += s.Bytes();
         snapshots.push_back(std::move(s));
         while (bytes > FILM_SNAPSHOT_BUDGET && snapshots.size() > 1) Thin();
@@ -177,7 +177,14 @@ Film::Film(std::string file, Frame_Hooks* hooks) : impl_(std::make_unique<Impl>(
     }
     impl_->header = impl_->ahead->Recorder()->Header();
     impl_->snapshots_usable = impl_->ahead->Level() != MenuCommand::TUTORIAL;
-    if (impl_->snapshots_usable) impl_->Add(*impl_->ahead, 0);
+    if (impl_->snapshots_usable) {
+        impl_->Add(*impl_->ahead, 0);
+    } else {
+        // The tutor is one for the whole program: a second game playing ahead would move its
+        // lessons under the shown one.
+        impl_->ahead.reset();
+        prepared_ = true;
+    }
     // The shown game opens with the recording's opening messages, as a new game does.
     shown_ = Playback_Driver(file_, hooks);
     end_ = Read_Recording_End(file_, true);

@@ -389,16 +389,17 @@ void Finish_Kept_Game(Play_and_Record& demo, const Game_Data& g) {
     if (!demo.Is_Kept()) return;
     const std::string file = demo.Record_File();
     if (demo.Is_Recording() && !demo.Is_Playing()) {
-        // A playback of a finished game plays its frames; one of a game still running also
-        // begins the frame that meets the end.
+        // A playback plays the frames recorded; in a game still running, the last of them
+        // meets the end where it looks for that frame's actions.
         const std::int64_t outcome = g.game_running ? 0 : (g.win ? 1 : 2);
-        const long frames = demo.Frames_Written() + (g.game_running ? 1 : 0);
+        const long frames = demo.Frames_Written();
         demo.write_specific("END", END_LAYOUT,
                             {Packet_Value{outcome}, Packet_Value{static_cast<std::int64_t>(frames)},
                              Packet_Value{g.game_time.time()}});
     }
     demo.Close_Streams();
-    if (file.empty()) return;
+    // A recording that failed is not entered; the list finds what was written of it.
+    if (file.empty() || demo.Write_Failed()) return;
     // Enter the finished game in the index at once, so that the list need not read it.
     List_Kept_Games(fs::path(file).parent_path().string());
 }

@@ -158,6 +158,7 @@ void Play_and_Record::Pre_Save() {
 std::optional<std::string> Play_and_Record::Take_Write_Failure() {
     std::optional<std::string> failure = std::move(write_failure_);
     write_failure_.reset();
+    if (failure) write_failed_ = true;
     return failure;
 }
 
@@ -174,6 +175,7 @@ Play_Mark Play_and_Record::Mark() const {
 }
 
 void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark, const Recording_Header& header) {
+    end_met_ = false;
     peek_buffer.reset();
     play.reset();
     try {
@@ -222,6 +224,7 @@ void Play_and_Record::begin_write_kept(const std::string& file, Recording_Header
     record_file_ = file;
     kept_ = true;
     write_failure_.reset();
+    write_failed_ = false;
     frames_written_ = 0;
     if (header.seed == 0) header.seed = Unpredictable_Seed();
     // A new map is built from the recording's own seed.
@@ -300,6 +303,7 @@ void Play_and_Record::Read_Kept_Header() {
 }
 
 MenuCommand Play_and_Record::begin_read(const std::string& file) {
+    end_met_ = false;
     peek_buffer.reset();
     play.reset();
     try {
@@ -311,6 +315,7 @@ MenuCommand Play_and_Record::begin_read(const std::string& file) {
 }
 
 MenuCommand Play_and_Record::begin_read_bytes(std::vector<std::uint8_t> compressed) {
+    end_met_ = false;
     peek_buffer.reset();
     play = std::make_unique<Bzip2_Reader>(std::move(compressed));
     return Read_Header();
@@ -397,6 +402,7 @@ Packet Play_and_Record::read_any() {
         return packet;
     }
     if (!play) throw std::logic_error("read_any: no recording is being played");
+    if (end_met_) throw PlaybackEOF();
     std::array<std::uint8_t, 2> header;
     const std::size_t header_got = Read_Play(header.data(), header.size());
     if (header_got == 0) throw PlaybackEOF();
@@ -419,6 +425,11 @@ Packet Play_and_Record::read_any() {
     if (!Is_Valid_UTF8(packet.name)) {
         throw PlaybackError("When reading packet name before " + Hex(Play_Position()) +
                             " - the name is not valid UTF-8");
+    }
+    // The END packet closes a recording: the playback ends there as at the end of the file.
+    if (packet.name == "END") {
+        end_met_ = true;
+        throw PlaybackEOF();
     }
     return packet;
 }

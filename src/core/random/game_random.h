@@ -243,6 +243,8 @@ class Play_and_Record : public Game_Random {
     bool Is_Kept() const { return kept_; }
     // Why a kept recording stopped being written, once; none afterwards or when it did not.
     std::optional<std::string> Take_Write_Failure();
+    // Whether a kept recording failed to be written, without taking the text.
+    bool Write_Failed() const { return write_failure_.has_value() || write_failed_; }
     // Time stamps written so far: the unpaused frames of the game recorded.
     long Frames_Written() const { return frames_written_; }
     // The file being written, or empty.
@@ -271,8 +273,11 @@ class Play_and_Record : public Game_Random {
     Recording_Header header_;
     bool kept_ = false;
     std::optional<std::string> write_failure_;
+    bool write_failed_ = false;
     long frames_written_ = 0;
     std::string record_file_;
+    // The playback has read the END packet: every later read meets the end.
+    bool end_met_ = false;
 };
 
 }  // namespace tolvane

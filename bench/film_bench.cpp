@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string Scratch_File(const std::string& name) {
     std::random_device device;
-    return (std::filesystem::temp_directory_path() / ("tolvane-film-bench-" + std::to_string(device()) + "-" + name))
+    return (std::filesystem::temp_directory_path() /
+            ("tolvane-film-bench-" + std::to_string(device()) + "-" + name))
         .string();
 }
 
@@ -40,8 +41,8 @@ const std::string& Long_Recording() {
         const std::string path = Scratch_File("long.rec");
         const auto start = Clock::now();
         const Soak_Report report = Record_Long_Game(Film_Days(), path);
-        std::fprintf(stderr, "Recorded %.0f days (%ld frames) in %.1f s: %.1f MB\n", report.days, report.frames,
-                     std::chrono::duration<double>(Clock::now() - start).count(),
+        std::fprintf(stderr, "Recorded %.0f days (%ld frames) in %.1f s: %.1f MB\n", report.days,
+                     report.frames, std::chrono::duration<double>(Clock::now() - start).count(),
                      static_cast<double>(std::filesystem::file_size(path)) / 1e6);
         std::atexit([] { std::filesystem::remove(Long_Recording()); });
         return path;

@@ -17,12 +17,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         try {
-            const auto report = tolvane::Record_Long_Game(days, argv[3], tolvane::MenuCommand::PEACEFUL,
-                                                          [](double day, long rss) {
-                                                              std::printf("day %6.0f  resident %ld kB\n", day, rss);
-                                                              std::fflush(stdout);
-                                                          });
-            std::printf("%.1f days in one game, %ld frames, recorded in %s\n", report.days, report.frames, argv[3]);
+            const auto report = tolvane::Record_Long_Game(
+                days, argv[3], tolvane::MenuCommand::PEACEFUL, [](double day, long rss) {
+                    std::printf("day %6.0f  resident %ld kB\n", day, rss);
+                    std::fflush(stdout);
+                });
+            std::printf("%.1f days in one game, %ld frames, recorded in %s\n", report.days, report.frames,
+                        argv[3]);
             return 0;
         } catch (const std::exception& error) {
             std::printf("Soak failed: %s\n", error.what());

@@ -14,8 +14,8 @@
 
 namespace tolvane {
 
-std::unique_ptr<Game_Data> Game_From_State(std::span<const std::uint8_t> state, std::shared_ptr<Game_Random> demo,
-                                           Frame_Hooks* hooks) {
+std::unique_ptr<Game_Data> Game_From_State(std::span<const std::uint8_t> state,
+                                           std::shared_ptr<Game_Random> demo, Frame_Hooks* hooks) {
     std::unique_ptr<Game_Data> g = Decode_Snapshot(state);
     g->net->demo = std::move(demo);
     DIFFICULTY.Set(g->challenge);
@@ -64,7 +64,8 @@ Driver::Driver(const Driver_Options& options, Frame_Hooks* hooks)
                 }
                 recorder->begin_write_kept(options.record_file, header);
             } else {
-                if (!state.empty()) throw std::invalid_argument("only a kept recording can start from a state");
+                if (!state.empty())
+                    throw std::invalid_argument("only a kept recording can start from a state");
                 recorder->begin_write(options.record_file, level_, seed);
             }
         }

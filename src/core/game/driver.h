@@ -41,8 +41,8 @@ struct Driver_Options {
 
 // A game from a snapshot, ready to play on: its network draws from `demo` and the level's
 // difficulty is set. Throws Snapshot_Error for a damaged snapshot.
-std::unique_ptr<Game_Data> Game_From_State(std::span<const std::uint8_t> state, std::shared_ptr<Game_Random> demo,
-                                           Frame_Hooks* hooks = nullptr);
+std::unique_ptr<Game_Data> Game_From_State(std::span<const std::uint8_t> state,
+                                           std::shared_ptr<Game_Random> demo, Frame_Hooks* hooks = nullptr);
 
 class Driver : public Special_Action_Target {
   public:

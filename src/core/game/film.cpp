@@ -31,7 +31,9 @@ std::optional<Recording_End> End_Of(const Packet& packet) {
     if (!values) return std::nullopt;
     Recording_End end;
     const std::int64_t outcome = std::get<std::int64_t>((*values)[0]);
-    end.outcome = outcome == 1 ? Kept_Outcome::WON : outcome == 2 ? Kept_Outcome::LOST : Kept_Outcome::UNFINISHED;
+    end.outcome = outcome == 1   ? Kept_Outcome::WON
+                  : outcome == 2 ? Kept_Outcome::LOST
+                                 : Kept_Outcome::UNFINISHED;
     end.frames = static_cast<long>(std::get<std::int64_t>((*values)[1]));
     end.days = std::get<double>((*values)[2]);
     return end;
@@ -72,7 +74,8 @@ std::optional<Recording_End> Read_Recording_End(const std::string& file, bool qu
         const auto tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(TAIL_BYTES, size));
         const long tail_start = size - static_cast<long>(tail_size);
         std::vector<std::uint8_t> tail(tail_size);
-        if (std::fseek(raw, tail_start, SEEK_SET) != 0 || std::fread(tail.data(), 1, tail_size, raw) != tail_size) {
+        if (std::fseek(raw, tail_start, SEEK_SET) != 0 ||
+            std::fread(tail.data(), 1, tail_size, raw) != tail_size) {
             return std::nullopt;
         }
         static constexpr std::uint8_t BLOCK[6] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
@@ -83,7 +86,8 @@ std::optional<Recording_End> Read_Recording_End(const std::string& file, bool qu
                 continue;
             }
             ++tried;
-            Bzip2_Reader reader(std::vector<std::uint8_t>(tail.begin() + static_cast<std::ptrdiff_t>(at), tail.end()));
+            Bzip2_Reader reader(
+                std::vector<std::uint8_t>(tail.begin() + static_cast<std::ptrdiff_t>(at), tail.end()));
             try {
                 if (const std::optional<Packet> last = Last_Packet(reader)) return End_Of(*last);
             } catch (const Bzip2_Error&) {
@@ -107,7 +111,8 @@ struct Film::Snapshot {
     Play_Mark mark;
 
     std::size_t Bytes() const {
-        return sizeof(Snapshot) + game.size() + (mark.peeked ? mark.peeked->name.size() + mark.peeked->payload.size() : 0);
+        return sizeof(Snapshot) + game.size() +
+               (mark.peeked ? mark.peeked->name.size() + mark.peeked->payload.size() : 0);
     }
 };
 

@@ -86,17 +86,18 @@ std::optional<File_Stamp> Stamp_Of(const std::string& file) {
 // One line of the index: the file's name and stamp, then what the list shows. Texts lose
 // their tabs and line breaks.
 std::string Clean(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
 std::string Index_Line(const Kept_Game& game, const File_Stamp& stamp) {
     char numbers[200];
-    std::snprintf(numbers, sizeof numbers, "%" PRIu64 "\t%" PRId64 "\t%" PRId64 "\t%d\t%.17g\t%d\t%u", stamp.bytes,
-                  stamp.changed_ns, game.started, static_cast<int>(game.level), game.days,
+    std::snprintf(numbers, sizeof numbers, "%" PRIu64 "\t%" PRId64 "\t%" PRId64 "\t%d\t%.17g\t%d\t%u",
+                  stamp.bytes, stamp.changed_ns, game.started, static_cast<int>(game.level), game.days,
                   static_cast<int>(game.outcome), game.map_seed.value_or(0));
-    return Clean(fs::path(game.file).filename().string()) + "\t" + numbers + "\t" + Clean(game.origin) + "\t" +
-           Clean(game.error);
+    return Clean(fs::path(game.file).filename().string()) + "\t" + numbers + "\t" + Clean(game.origin) +
+           "\t" + Clean(game.error);
 }
 
 std::vector<std::string> Split_Tabs(const std::string& line) {
@@ -138,7 +139,8 @@ std::optional<std::unordered_map<std::string, Index_Entry>> Read_Index(const std
         if (parts[0].empty() || parts[0].find('/') != std::string::npos ||
             !Parse_Number(parts[1], e.stamp.bytes) || !Parse_Number(parts[2], e.stamp.changed_ns) ||
             !Parse_Number(parts[3], e.game.started) || !Parse_Number(parts[4], level) ||
-            !Parse_Number(parts[5], e.game.days) || !Parse_Number(parts[6], outcome) || !Parse_Number(parts[7], seed)) {
+            !Parse_Number(parts[5], e.game.days) || !Parse_Number(parts[6], outcome) ||
+            !Parse_Number(parts[7], seed)) {
             return std::nullopt;
         }
         const std::optional<MenuCommand> command = Menu_Command_By_Value(level);
@@ -176,17 +178,6 @@ void Write_Index(const std::string& folder, const std::vector<Index_Entry>& entr
     std::error_code ec;
     fs::rename(temporary, index, ec);
     if (ec) fs::remove(temporary, ec);
-}
-
-Kept_Outcome Outcome_Of(std::int64_t byte) {
-    switch (byte) {
-        case 1:
-            return Kept_Outcome::WON;
-        case 2:
-            return Kept_Outcome::LOST;
-        default:
-            return Kept_Outcome::UNFINISHED;
-    }
 }
 
 std::string Date_Text(std::int64_t started) {
@@ -246,7 +237,8 @@ Kept_Game Read_Kept_Game(const std::string& file) {
                 if (packet.name == "TS" && packet.payload.size() >= 8) {
                     double day = 0;
                     std::uint64_t bits = 0;
-                    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(packet.payload[i]) << (8 * i);
+                    for (int i = 0; i < 8; ++i)
+                        bits |= static_cast<std::uint64_t>(packet.payload[i]) << (8 * i);
                     std::memcpy(&day, &bits, sizeof day);
                     if (day >= 0 && day < 1e9) game.days = day;
                 }
@@ -361,7 +353,8 @@ Kept_Recording Begin_Kept(Recording_Header header, const std::string& folder) {
 
 }  // namespace
 
-Kept_Recording Begin_Kept_Game(MenuCommand level, std::optional<std::uint32_t> seed, const std::string& folder) {
+Kept_Recording Begin_Kept_Game(MenuCommand level, std::optional<std::uint32_t> seed,
+                               const std::string& folder) {
     Recording_Header header;
     header.challenge = level;
     header.seed = seed.value_or(0);

@@ -11,9 +11,10 @@
 
 namespace tolvane {
 
-
 Muted_Feedback::Muted_Feedback()
-    : sound_(Set_Sound_Sink(nullptr)), mail_(Set_Mail_Sink(nullptr)), persisting_(Set_Persisting_Sound_Backend(nullptr)) {}
+    : sound_(Set_Sound_Sink(nullptr)),
+      mail_(Set_Mail_Sink(nullptr)),
+      persisting_(Set_Persisting_Sound_Backend(nullptr)) {}
 
 Muted_Feedback::~Muted_Feedback() {
     Set_Sound_Sink(std::move(sound_));

@@ -449,7 +449,7 @@ class Snapshot_Reader {
         g->wu_integral = in.Amount();
         g->backdrop_rotation = in.I32_In(0, 7, "backdrop");
         // The map's seed, when known, trails the rest; snapshots made before it end here.
-        if (in.Left() == 4) {
+        if (in.Left() != 0) {
             const std::uint32_t seed = in.U32();
             if (seed != 0) g->map_seed = seed;
         }

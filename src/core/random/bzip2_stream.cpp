@@ -216,7 +216,8 @@ void Bzip2_Writer::Finish() {
         Stop_Worker();
         errno = 0;
         const bool flushed = std::fflush(file.get()) == 0;
-        const std::string flush_error = flushed ? "" : Error_Text("Cannot complete recording file", file_name);
+        const std::string flush_error =
+            flushed ? "" : Error_Text("Cannot complete recording file", file_name);
         const bool closed = std::fclose(file.release()) == 0;
         Unregister_Writer(this);
         if (!worker_failure.empty()) throw Bzip2_Error(worker_failure);

@@ -28,7 +28,8 @@ constexpr std::array<Field, 4> ST_LAYOUT{UINT32_FIELD, DOUBLE_FIELD, DOUBLE_FIEL
 constexpr std::array<Field, 2> NEIGHBOUR_LAYOUT{DOUBLE_FIELD, DOUBLE_FIELD};
 // A kept recording's header: its format, when it began (seconds since 1970, in two halves),
 // the map's seed (0 for unknown) and whether the game starts from a state.
-constexpr std::array<Field, 5> KEPT_LAYOUT{UINT32_FIELD, UINT32_FIELD, UINT32_FIELD, UINT32_FIELD, BYTE_FIELD};
+constexpr std::array<Field, 5> KEPT_LAYOUT{UINT32_FIELD, UINT32_FIELD, UINT32_FIELD, UINT32_FIELD,
+                                           BYTE_FIELD};
 constexpr std::array<Field, 1> STATE_END_LAYOUT{UINT32_FIELD};
 constexpr std::int64_t KEPT_FORMAT = 1;
 // A kept recording's bzip2 streams hold this much each (before compression): a jump into the
@@ -168,13 +169,15 @@ Play_Mark Play_and_Record::Mark() const {
     mark.position = play->Position();
     // A peeked packet was read from the stream before the position.
     const std::uint64_t packet_start =
-        peek_buffer ? mark.position - 2 - peek_buffer->name.size() - peek_buffer->payload.size() : mark.position;
+        peek_buffer ? mark.position - 2 - peek_buffer->name.size() - peek_buffer->payload.size()
+                    : mark.position;
     std::tie(mark.stream_offset, mark.stream_position) = play->Stream_Start_Of(packet_start);
     mark.peeked = peek_buffer;
     return mark;
 }
 
-void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark, const Recording_Header& header) {
+void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark,
+                                  const Recording_Header& header) {
     end_met_ = false;
     peek_buffer.reset();
     play.reset();
@@ -185,10 +188,11 @@ void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark
     }
     std::vector<std::uint8_t> skip(64 * 1024);
     while (play->Position() < mark.position) {
-        const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(skip.size(), mark.position - play->Position()));
+        const auto part =
+            static_cast<std::size_t>(std::min<std::uint64_t>(skip.size(), mark.position - play->Position()));
         if (Read_Play(skip.data(), part) < part) {
-            throw PlaybackError("When reading the recording at " + Hex(Play_Position()) + " - it ends before " +
-                                Hex(mark.position));
+            throw PlaybackError("When reading the recording at " + Hex(Play_Position()) +
+                                " - it ends before " + Hex(mark.position));
         }
     }
     peek_buffer = mark.peeked;
@@ -255,7 +259,8 @@ void Play_and_Record::Write_Kept_Header() {
         const std::size_t part = std::min(MAX_PACKET_PART, header_.state.size() - at);
         const std::array<Field, 1> layout{Raw_Field(part)};
         const auto begin = header_.state.begin() + static_cast<std::ptrdiff_t>(at);
-        write_specific("STATE", layout, {std::vector<std::uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(part))});
+        write_specific("STATE", layout,
+                       {std::vector<std::uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(part))});
     }
     write_specific("STATE_END", STATE_END_LAYOUT, {Int(static_cast<std::int64_t>(header_.state.size()))});
 }
@@ -290,7 +295,8 @@ void Play_and_Record::Read_Kept_Header() {
     while (peek_any().name == "STATE") {
         const Packet part = read_any();
         if (header_.state.size() + part.payload.size() > KEPT_MAX_STATE) {
-            throw PlaybackError("When reading packet before " + Hex(Play_Position()) + " - the state is too large");
+            throw PlaybackError("When reading packet before " + Hex(Play_Position()) +
+                                " - the state is too large");
         }
         header_.state.insert(header_.state.end(), part.payload.begin(), part.payload.end());
     }

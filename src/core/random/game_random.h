@@ -205,8 +205,8 @@ class Play_and_Record : public Game_Random {
     // failure to write ends it quietly, leaving a text for Take_Write_Failure.
     void begin_write_kept(const std::string& file, Recording_Header header);
     // Opens a recording, checks its header, seeds the generator with its seed and returns
-    // its challenge; the kept packets, if any, are read too (Header). PlaybackEOF for an empty file; PlaybackError when it cannot be read or
-    // does not start like a recording.
+    // its challenge; the kept packets, if any, are read too (Header). PlaybackEOF for an empty file;
+    // PlaybackError when it cannot be read or does not start like a recording.
     MenuCommand begin_read(const std::string& file);
     // As begin_read, from compressed bytes held in memory.
     MenuCommand begin_read_bytes(std::vector<std::uint8_t> compressed);

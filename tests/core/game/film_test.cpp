@@ -54,7 +54,8 @@ const Recorded& Kept_Recording_With_Seasons() {
         r.season_at.push_back(driver.Game().season);
         while (driver.Running() && driver.Game().game_time.time() < 200.0) {
             // A new season every 40 days.
-            if (driver.Frames_Run() > 0 && driver.Frames_Run() % (40 * FRAME_RATE) == 0) driver.Special_Key("ADVANCE");
+            if (driver.Frames_Run() > 0 && driver.Frames_Run() % (40 * FRAME_RATE) == 0)
+                driver.Special_Key("ADVANCE");
             driver.Frame();
             r.season_at.push_back(driver.Game().season);
         }
@@ -103,8 +104,8 @@ void Jump(Film& film, long target) {
     if (got == want) return ::testing::AssertionSuccess();
     std::size_t at = 0;
     while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-    return ::testing::AssertionFailure() << "snapshots of " << got.size() << " and " << want.size()
-                                         << " bytes first differ at byte " << at;
+    return ::testing::AssertionFailure()
+           << "snapshots of " << got.size() << " and " << want.size() << " bytes first differ at byte " << at;
 }
 
 TEST(Film, OpensAtFrameZeroAndKnowsTheLengthFromTheEnd) {
@@ -121,7 +122,8 @@ TEST(Film, JumpsLandOnTheStraightPlaybackAndGoOnAsItDoes) {
     const Recorded& r = Kept_Recording_With_Seasons();
     const long last = Recording_Frames(r.file);
     // Forward and back, into stretches passed and not yet passed, on and off the snapshots.
-    const std::vector<long> jumps = {3000, 175, 5 * FRAME_RATE * 7 + 1, last - 1, 10, 4321, 0, last, 2 * last};
+    const std::vector<long> jumps = {3000, 175,     5 * FRAME_RATE * 7 + 1, last - 1, 10, 4321, 0,
+                                     last, 2 * last};
     std::vector<long> wanted;
     for (long j : jumps) {
         const long t = std::min(j, last);

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +25,7 @@
 #include "canvas/menu.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
+#include "core/game/recording_tools.h"
 #include "game/driver.h"
 #include "play/game.h"
 #include "play/ui.h"
@@ -381,6 +382,7 @@ TEST_F(PlayTest, InputReadInOneFrameFollowsTheMenuAsItOpensAndCloses) {
 // about four days and a fast one up to forty, so the bounds below leave room for a loaded
 // machine on both sides.
 TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
+    const GridPosition square = Buildable_Corner_Square(home.path());
     const fs::path recording = home / "paused.rec";
     pid_t pid = Start_Recording(recording);
     const std::string window = Find_Window(pid);
@@ -389,6 +391,10 @@ TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
     Key(window, "space");
     EXPECT_EQ(Days_Passing(window, 4), 0) << "the day went on while paused";
     Capture({"import", "-window", window, (home / "paused.png").string()});
+    // Built while paused (and screenshots taken while paused, above): the recording holds no
+    // paused frames, and its playback must do all of it at the same point of the game.
+    Key(window, "n");
+    Click(window, Centre(square));
     // Closing the game's menu does not resume what Space paused.
     Key(window, "Escape");
     Key(window, "Escape");
@@ -433,6 +439,7 @@ TEST_F(PlayTest, PauseAndFastForwardKeysAndTheirRecordingPlayingBack) {
     EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
     EXPECT_EQ(Replay_Headless(recording), 0) << Read_File(home / "replay.txt").value_or("");
     EXPECT_FALSE(fs::exists(home / ".tolvane.autosave.dat")) << "a recorded game wrote an autosave";
+    EXPECT_TRUE(Has_Node_At(*Played_Back(recording)->Game().net, square)) << "the node built while paused";
 }
 
 // Fast Forward lasts while its button is held; the game stands still while its window has
@@ -500,6 +507,24 @@ TEST_F(PlayTest, WonGamePlaysBackToItsEndMenuAndEndsWhenClosed) {
     const std::string log = Read_File(Crash_Log()).value_or("");
     EXPECT_NE(log.find("GAME END CHEAT (WIN)"), std::string::npos) << log;
     EXPECT_TRUE(log.ends_with("return code: 1\n")) << log;
+
+    // A copy whose end record says the game was lost: the played-back game is won, and both
+    // the window's playback and the headless one fail, naming both ends.
+    auto packets = testing_support::Read_Packets(recording.string());
+    ASSERT_EQ(packets.back().name, "END");
+    ASSERT_EQ(packets.back().payload.at(0), 1) << "won";
+    packets.back().payload[0] = 2;
+    const fs::path lost = home / "said-lost.rec";
+    testing_support::Write_Raw(lost.string(), testing_support::Packet_Bytes(packets));
+    EXPECT_EQ(Replay_Headless(lost), 1);
+    const std::string replayed = Read_File(home / "replay.txt").value_or("");
+    EXPECT_NE(replayed.find("recorded game: lost on day"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("played-back game: won on day"), std::string::npos) << replayed;
+    fs::remove(Crash_Log());
+    EXPECT_EQ(Wait(Start_Playback(lost)), 1);
+    const std::string lost_log = Read_File(Crash_Log()).value_or("");
+    EXPECT_NE(lost_log.find("recorded game: lost on day"), std::string::npos) << lost_log;
+    EXPECT_NE(lost_log.find("played-back game: won on day"), std::string::npos) << lost_log;
 
     // A damaged copy fails with the playback error that the headless replay reports too.
     std::string bytes = Read_File(recording).value_or("");

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         Driver driver(options);
         current = &driver;
         while (driver.Running()) driver.Frame();
+        // A game stopped by the tutorial has not met the recording's end record yet.
+        driver.Recorder()->Check_Recorded_End(Outcome_Of(driver.Game()));
         // The game has ended: from here on the loop is paused for good and reads nothing,
         // so whatever is left in the recording was never played.
         try {

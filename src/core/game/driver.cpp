@@ -108,12 +108,15 @@ void Driver::Frame() {
     g_->Check_Pressure(frame_, paused);
     if (menu_is_open) frame_.alarm.Set(0.0);
     g_->Season_Frame(paused);
-    g_->Run_Timers(frame_);
+    g_->Run_Timers(frame_, paused);
     actions_->Follow_Tutorial();
-    g_->Check_End(frame_, paused, *demo_, *actions_, *this);
+    g_->Check_End(frame_, paused, *demo_);
+    g_->Sample_History(frame_, paused);
+    // The player's part comes last, recorded or replayed: whatever a player does in this
+    // frame or in the paused frames after it, a playback replays at this point.
+    g_->Replay_Actions(paused, *demo_, *actions_, *this);
     const bool takes_input = mode_ != PlayMode::PLAYBACK && mode_ != PlayMode::PLAYTHRU;
     if (!menu_is_open && has_input_focus && takes_input && script_) script_(*this);
-    g_->Sample_History(frame_, paused);
     ++frames_run_;
 }
 

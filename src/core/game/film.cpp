@@ -20,23 +20,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<Field, 3> END_LAYOUT{BYTE_FIELD, UINT32_FIELD, DOUBLE_FIELD};
 // A segment of a kept recording compresses to well under this; a stream found in the tail
 // of a file is read only if it starts within it.
 constexpr std::uint64_t TAIL_BYTES = 1u << 20;
 
 std::optional<Recording_End> End_Of(const Packet& packet) {
-    if (packet.name != "END") return std::nullopt;
-    const std::optional<Packet_Values> values = Decode_Payload(END_LAYOUT, packet.payload);
-    if (!values) return std::nullopt;
-    Recording_End end;
-    const std::int64_t outcome = std::get<std::int64_t>((*values)[0]);
-    end.outcome = outcome == 1   ? Kept_Outcome::WON
-                  : outcome == 2 ? Kept_Outcome::LOST
-                                 : Kept_Outcome::UNFINISHED;
-    end.frames = static_cast<long>(std::get<std::int64_t>((*values)[1]));
-    end.days = std::get<double>((*values)[2]);
-    return end;
+    if (packet.name != END_PACKET) return std::nullopt;
+    return Decode_Recording_End(packet.payload);
 }
 
 // Reads packets from `reader` to its end; the last packet when they all parse, else none.

@@ -23,13 +23,6 @@ inline constexpr std::size_t FILM_SNAPSHOT_BUDGET = 64u << 20;
 // The first interval between snapshots, in frames (5 game days).
 inline constexpr long FILM_SNAPSHOT_FRAMES = 5 * FRAME_RATE;
 
-// What a recording's END packet says: how it ended, how many frames it holds and its last day.
-struct Recording_End {
-    Kept_Outcome outcome = Kept_Outcome::UNFINISHED;
-    long frames = 0;
-    double days = 0.0;
-};
-
 class Film {
   public:
     // Opens `file` and sets the game up at frame 0 (the header and the set-up only, whatever

@@ -66,7 +66,7 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
     if (p < PRESSURE_DANGER) {
         // While the tutorial's lessons hold the quiet season the player is still being taught,
         // and may be rebuilding the steam supply as a lesson asks: the countdown waits.
-        if (!game_ends_at && Tutorial().Permit_Season_Change()) {
+        if (!paused && !game_ends_at && Tutorial().Permit_Season_Change()) {
             FX(Sounds::steamcrit);
             warning_given = true;
             New_Mail("Danger! The City needs more steam!", {255, 0, 0});
@@ -93,12 +93,14 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
             frame.stats_back = {50, 25, 0};
         }
     } else {
-        if (warning_given) {
-            FX(Sounds::steamres);
-            warning_given = false;
+        if (!paused) {
+            if (warning_given) {
+                FX(Sounds::steamres);
+                warning_given = false;
+            }
+            game_ends_at.reset();
         }
         frame.demand_colour = p < PRESSURE_OK ? Colour{128, 128, 0} : Colour{0, 128, 0};
-        game_ends_at.reset();
         frame.alarm.Set(0.0);
     }
     // Step C: the City panel's work units.
@@ -112,7 +114,10 @@ void Game_Data::Season_Frame(bool paused) {
     for (const auto& pipe : net->pipe_list) pipe->Frame_Advance(RT_FRAME_LENGTH);
 }
 
-void Game_Data::Run_Timers(Frame_State& frame) {
+void Game_Data::Run_Timers(Frame_State& frame, bool paused) {
+    // A timer that the player's input made due while paused (the season key) runs in the
+    // next unpaused frame, as in the playback.
+    if (paused) return;
     const double cur_time = frame.cur_time;
     if (work_timer <= cur_time) {
         work_timer = cur_time + 0.1;
@@ -163,8 +168,9 @@ void Game_Data::Run_Timers(Frame_State& frame) {
     New_Mail("The " + season_fx->name + " season has started.", {200, 200, 200});
 }
 
-bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo, Action_Player& ui,
-                          Special_Action_Target& game) {
+bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo) {
+    frame.ended_now = false;
+    if (paused) return false;
     bool ended = false;
     if (game_ends_at && *game_ends_at <= frame.cur_time && game_running) {
         New_Mail("The City ran out of steam.", {255, 0, 0});
@@ -181,12 +187,17 @@ bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo, Ac
     if (ended) {
         game_running = false;
         historian.push_back(Analyse_Network(*this));
+        demo.Game_Ended(win ? Recorded_Outcome::WON : Recorded_Outcome::LOST);
     }
     frame.ended_now = ended;
+    return ended;
+}
+
+void Game_Data::Replay_Actions(bool paused, Game_Random& demo, Action_Player& ui,
+                               Special_Action_Target& game) {
     // A game that has just been won or lost, or stopped by the tutorial, reads no more of its
     // recording: it waits in its menu, and a playback of it ends only when the window closes.
     if (!paused && game_running) demo.do_user_actions(ui, game);
-    return ended;
 }
 
 void Game_Data::Sample_History(const Frame_State& frame, bool paused) {
@@ -194,6 +205,12 @@ void Game_Data::Sample_History(const Frame_State& frame, bool paused) {
         historian.push_back(Analyse_Network(*this));
         historian_time = frame.cur_time + 4;
     }
+}
+
+Recorded_Outcome Outcome_Of(const Game_Data& g) {
+    if (g.win) return Recorded_Outcome::WON;
+    const bool lost = g.game_ends_at && *g.game_ends_at <= g.game_time.time();
+    return !g.game_running && lost ? Recorded_Outcome::LOST : Recorded_Outcome::RUNNING;
 }
 
 Alarm_State Alarms_Of(const Game_Data& g) {

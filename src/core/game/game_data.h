@@ -72,21 +72,28 @@ class Game_Data : public Timestamp_Source {
     Game_Data(const Game_Data&) = delete;
     Game_Data& operator=(const Game_Data&) = delete;
 
+    // A paused frame changes nothing that the game or its history holds: a recording holds
+    // no paused frames, so its playback would meet any such change one frame later. What
+    // the player does while paused takes effect after the last unpaused frame's steps, which
+    // is where a playback replays it (Replay_Actions).
+
     // Step A: the clock and the trace.
     void Advance_Clock(Frame_State& frame, bool paused, Game_Random& demo);
     // Steps B and C: the pressure bands with the alarm and the countdown, and the City
-    // panel's work units.
+    // panel's work units. Paused, only what the panels show.
     void Check_Pressure(Frame_State& frame, bool paused);
     // Step D: the season's frame and the pipes' dots.
     void Season_Frame(bool paused);
-    // Step E: the work pulse, the season's period and the change of season.
-    void Run_Timers(Frame_State& frame);
-    // Step F: the end of the game, then the recorded actions that fall due. Returns true in
-    // the frame in which the game ends.
-    bool Check_End(Frame_State& frame, bool paused, Game_Random& demo, Action_Player& ui,
-                   Special_Action_Target& game);
+    // Step E: the work pulse, the season's period and the change of season; none paused.
+    void Run_Timers(Frame_State& frame, bool paused);
+    // Step F: the end of the game, unpaused only; a recording source hears of it. Returns
+    // true in the frame in which the game ends.
+    bool Check_End(Frame_State& frame, bool paused, Game_Random& demo);
     // Step G: a history sample every 4 days of unpaused play.
     void Sample_History(const Frame_State& frame, bool paused);
+    // Last in an unpaused frame of a running game, where the player's own input comes: the
+    // recorded actions that follow this frame in a playback.
+    void Replay_Actions(bool paused, Game_Random& demo, Action_Player& ui, Special_Action_Target& game);
 
     // The opening messages: the level and the tech level that wins.
     void Summary() const;
@@ -142,6 +149,10 @@ class Game_Data : public Timestamp_Source {
     // unknown (a game from a save made before it was kept, or a seed beyond 32 bits).
     std::optional<std::uint32_t> map_seed;
 };
+
+// How the game stands for a recording's end record: won, lost, or running (a tutorial's
+// finished lessons count as running: it is neither won nor lost).
+Recorded_Outcome Outcome_Of(const Game_Data& g);
 
 // What a player must not let pass unseen: the season (whose start sounds its warning), the
 // pressure danger countdown, and the season's own warning line ("Quake warning!").

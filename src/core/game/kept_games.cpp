@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view INDEX_HEADER = "tolvane kept games 1";
-constexpr std::array<Field, 3> END_LAYOUT{BYTE_FIELD, UINT32_FIELD, DOUBLE_FIELD};
 
 // Creates the folder and any missing parents, each new one private to the player.
 std::optional<std::string> Make_Folder(const std::string& folder) {
@@ -226,8 +225,10 @@ Kept_Game Read_Kept_Game(const std::string& file) {
             }
         }
         if (const std::optional<Recording_End> end = Read_Recording_End(file)) {
-            game.days = end->days;
-            game.outcome = end->outcome;
+            game.days = end->time;
+            game.outcome = end->outcome == Recorded_Outcome::WON    ? Kept_Outcome::WON
+                           : end->outcome == Recorded_Outcome::LOST ? Kept_Outcome::LOST
+                                                                    : Kept_Outcome::UNFINISHED;
             return game;
         }
         // No END: a game cut short. Its last time stamp tells how far it went.
@@ -381,15 +382,8 @@ Kept_Recording Begin_Kept_From_State(Game_Data& g, std::string_view origin, cons
 void Finish_Kept_Game(Play_and_Record& demo, const Game_Data& g) {
     if (!demo.Is_Kept()) return;
     const std::string file = demo.Record_File();
-    if (demo.Is_Recording() && !demo.Is_Playing()) {
-        // A playback plays the frames recorded; in a game still running, the last of them
-        // meets the end where it looks for that frame's actions.
-        const std::int64_t outcome = g.game_running ? 0 : (g.win ? 1 : 2);
-        const long frames = demo.Frames_Written();
-        demo.write_specific("END", END_LAYOUT,
-                            {Packet_Value{outcome}, Packet_Value{static_cast<std::int64_t>(frames)},
-                             Packet_Value{g.game_time.time()}});
-    }
+    // A game won or lost has finished its recording already; one still running ends here.
+    (void)g;
     demo.Close_Streams();
     // A recording that failed is not entered; the list finds what was written of it.
     if (file.empty() || demo.Write_Failed()) return;

@@ -99,8 +99,8 @@ Kept_Recording Begin_Kept_Game(MenuCommand level, std::optional<std::uint32_t> s
 Kept_Recording Begin_Kept_From_State(Game_Data& g, std::string_view origin,
                                      const std::string& folder = Kept_Games_Folder());
 
-// Ends a kept recording: writes its END packet (outcome from g, frames, g's day) when the
-// source has not written one, closes the file and enters the game in the index. Safe to call
+// Ends a kept recording: finishes it with its END record (a game won or lost has finished it
+// already, with its outcome) and enters the game in the index. Safe to call
 // twice and on a source whose recording failed.
 void Finish_Kept_Game(Play_and_Record& demo, const Game_Data& g);
 

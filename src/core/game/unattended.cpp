@@ -25,9 +25,10 @@ void Unattended_Frame(Game_Data& g, Frame_State& frame) {
     g.Advance_Clock(frame, paused, demo);
     g.Check_Pressure(frame, paused);
     g.Season_Frame(paused);
-    g.Run_Timers(frame);
-    g.Check_End(frame, paused, demo, none, none);
+    g.Run_Timers(frame, paused);
+    g.Check_End(frame, paused, demo);
     g.Sample_History(frame, paused);
+    g.Replay_Actions(paused, demo, none, none);
 }
 
 void Play_Unattended(Game_Data& g, Frame_State& frame, double days) {

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <tuple>
 
 #include "random/bzip2_stream.h"
@@ -37,6 +38,7 @@ constexpr std::int64_t KEPT_FORMAT = 1;
 constexpr std::size_t KEPT_SEGMENT_BYTES = 256 * 1024;
 // The largest state a kept recording holds, as the largest save.
 constexpr std::size_t KEPT_MAX_STATE = 16u << 20;
+constexpr std::array<Field, 3> END_LAYOUT{BYTE_FIELD, UINT32_FIELD, DOUBLE_FIELD};
 
 constexpr std::string_view ACTION_PREFIX = "ACTION_";
 constexpr std::string_view SPECIAL_PREFIX = "SPECIAL_";
@@ -65,7 +67,27 @@ double Double_At(const Packet_Values& values, std::size_t i) { return std::get<d
 
 Packet_Value Int(std::int64_t v) { return Packet_Value{v}; }
 
+std::string Describe_End(const Recording_End& end, const char* day_format) {
+    const char* how = end.outcome == Recorded_Outcome::WON    ? "won"
+                      : end.outcome == Recorded_Outcome::LOST ? "lost"
+                                                              : "still running";
+    char day[40];
+    std::snprintf(day, sizeof day, day_format, end.time);
+    return std::string(how) + " on day " + day + " (frame " + std::to_string(end.frames) + ")";
+}
+
 }  // namespace
+
+std::optional<Recording_End> Decode_Recording_End(std::span<const std::uint8_t> payload) {
+    const std::optional<Packet_Values> values = Decode_Payload(END_LAYOUT, payload);
+    if (!values) return std::nullopt;
+    const std::int64_t outcome = Int_At(*values, 0);
+    if (outcome > static_cast<std::int64_t>(Recorded_Outcome::LOST)) return std::nullopt;
+    return Recording_End{static_cast<Recorded_Outcome>(outcome),
+                         static_cast<std::uint32_t>(Int_At(*values, 1)), Double_At(*values, 2)};
+}
+
+std::string Describe(const Recording_End& end) { return Describe_End(end, "%.4f"); }
 
 std::uint32_t Unpredictable_Seed() {
     static std::random_device device;
@@ -110,6 +132,8 @@ void Game_Random::timestamp(const Timestamp_Source&) {}
 
 void Game_Random::do_user_actions(Action_Player&, Special_Action_Target&) {}
 
+void Game_Random::Game_Ended(Recorded_Outcome) {}
+
 void Game_Random::Special_Action(std::string_view name, Special_Action_Target& game) {
     game.Special_Action(name);
 }
@@ -126,25 +150,115 @@ void Game_Random::Post_Load() { Reseed(Unpredictable_Seed()); }
 
 Play_and_Record::Play_and_Record(std::optional<std::uint64_t> seed) : Game_Random(seed) {}
 
-Play_and_Record::~Play_and_Record() = default;
+Play_and_Record::~Play_and_Record() {
+    // A recording still being written ends here with its end record; a destructor has no one
+    // to report a failure to.
+    try {
+        Close_Streams();
+    } catch (const std::exception&) {
+    }
+}
 
 std::uint64_t Play_and_Record::Play_Position() const { return play ? play->Position() : 0; }
 
 void Play_and_Record::Close_Streams() {
     peek_buffer.reset();
     play.reset();
-    if (record) {
-        // Drop the writer even when finishing fails, then report the failure.
-        const std::unique_ptr<Bzip2_Writer> writer = std::move(record);
-        if (!kept_) {
-            writer->Finish();
-            return;
+    if (!record) return;
+    if (!kept_) {
+        Finish_Recording(Recorded_Outcome::RUNNING);
+        return;
+    }
+    // A kept recording that cannot be finished is told once; the game goes on.
+    try {
+        Finish_Recording(Recorded_Outcome::RUNNING);
+    } catch (const std::exception& e) {
+        write_failure_ = e.what();
+    }
+}
+
+void Play_and_Record::Finish_Recording(Recorded_Outcome outcome) {
+    std::exception_ptr failure;
+    try {
+        write_specific(END_PACKET, END_LAYOUT,
+                       {Int(static_cast<std::int64_t>(outcome)), Int(frames_), last_time_});
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    // Drop the writer even when writing or finishing fails, then report the failure. A kept
+    // recording whose write failed has dropped its writer already.
+    const std::unique_ptr<Bzip2_Writer> writer = std::move(record);
+    if (writer) writer->Finish();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Play_and_Record::Game_Ended(Recorded_Outcome outcome) {
+    if (play) Check_Recorded_End(outcome);
+    if (!record) return;
+    if (!kept_) {
+        Finish_Recording(outcome);
+        return;
+    }
+    try {
+        Finish_Recording(outcome);
+    } catch (const std::exception& e) {
+        write_failure_ = e.what();
+    }
+}
+
+std::optional<Recording_End> Play_and_Record::Read_End_Record() {
+    const Packet packet = read_any();
+    std::optional<Recording_End> end = Decode_Recording_End(packet.payload);
+    if (!end) {
+        throw PlaybackError("When reading packet at " + Hex(Play_Position()) + ", name '" + packet.name +
+                            "' matched, but payload was not decoded");
+    }
+    return end;
+}
+
+std::optional<Recording_End> Play_and_Record::Skip_To_End_Record() {
+    try {
+        while (true) {
+            const Packet packet = read_any();
+            if (packet.name == END_PACKET) return Decode_Recording_End(packet.payload);
         }
-        try {
-            writer->Finish();
-        } catch (const Bzip2_Error& e) {
-            write_failure_ = e.what();
-        }
+    } catch (const PlaybackEOF&) {
+    } catch (const PlaybackError&) {
+    }
+    return std::nullopt;
+}
+
+void Play_and_Record::Ends_Differ(const std::optional<Recording_End>& recorded, const Recording_End& played) {
+    // Ends a few ten-thousandths of a day apart would read alike: then every digit.
+    const char* format = recorded && Describe(*recorded) == Describe(played) ? "%.17g" : "%.4f";
+    const std::string recorded_text = recorded ? Describe_End(*recorded, format)
+                                               : "went on after frame " + std::to_string(played.frames) +
+                                                     " (the recording has no end record)";
+    throw PlaybackError(
+        "The played-back game ends differently from the recorded one:\n"
+        "recorded game: " +
+        recorded_text + "\n" + "played-back game: " + Describe_End(played, format) + "\n");
+}
+
+void Play_and_Record::Check_Recorded_End(Recorded_Outcome outcome) {
+    if (!play) return;
+    const Recording_End played{outcome, frames_, last_time_};
+    std::string next;
+    try {
+        next = peek_any().name;
+    } catch (const PlaybackEOF&) {
+        // A recording from before end records, or cut short: nothing to compare.
+        return;
+    }
+    if (next == END_PACKET) {
+        const std::optional<Recording_End> recorded = Read_End_Record();
+        if (*recorded != played) Ends_Differ(recorded, played);
+        return;
+    }
+    // More frames, or the actions of a recorded game that went on.
+    if (next == "TS" || next.starts_with(ACTION_PREFIX)) {
+        const std::optional<Recording_End> recorded = Skip_To_End_Record();
+        if (recorded || next == "TS") Ends_Differ(recorded, played);
     }
 }
 
@@ -173,12 +287,13 @@ Play_Mark Play_and_Record::Mark() const {
                     : mark.position;
     std::tie(mark.stream_offset, mark.stream_position) = play->Stream_Start_Of(packet_start);
     mark.peeked = peek_buffer;
+    mark.frames = frames_;
+    mark.last_time = last_time_;
     return mark;
 }
 
 void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark,
                                   const Recording_Header& header) {
-    end_met_ = false;
     peek_buffer.reset();
     play.reset();
     try {
@@ -196,6 +311,8 @@ void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark
         }
     }
     peek_buffer = mark.peeked;
+    frames_ = mark.frames;
+    last_time_ = mark.last_time;
     header_ = header;
 }
 
@@ -208,7 +325,8 @@ void Play_and_Record::begin_write(const std::string& file, MenuCommand challenge
     record = std::make_unique<Bzip2_Writer>(file);
     record_file_ = file;
     kept_ = false;
-    frames_written_ = 0;
+    frames_ = 0;
+    last_time_ = 0.0;
     const std::uint32_t seed = fixed_seed ? *fixed_seed : Unpredictable_Seed();
     write_specific("GAME", GAME_LAYOUT, {Int(WRITE_HEADER_NUMBER)});
     write_specific("SEED", SEED_LAYOUT, {Int(seed), Int(static_cast<int>(challenge))});
@@ -229,7 +347,8 @@ void Play_and_Record::begin_write_kept(const std::string& file, Recording_Header
     kept_ = true;
     write_failure_.reset();
     write_failed_ = false;
-    frames_written_ = 0;
+    frames_ = 0;
+    last_time_ = 0.0;
     if (header.seed == 0) header.seed = Unpredictable_Seed();
     // A new map is built from the recording's own seed.
     if (header.state.empty() && !header.map_seed) header.map_seed = header.seed;
@@ -309,7 +428,6 @@ void Play_and_Record::Read_Kept_Header() {
 }
 
 MenuCommand Play_and_Record::begin_read(const std::string& file) {
-    end_met_ = false;
     peek_buffer.reset();
     play.reset();
     try {
@@ -321,13 +439,14 @@ MenuCommand Play_and_Record::begin_read(const std::string& file) {
 }
 
 MenuCommand Play_and_Record::begin_read_bytes(std::vector<std::uint8_t> compressed) {
-    end_met_ = false;
     peek_buffer.reset();
     play = std::make_unique<Bzip2_Reader>(std::move(compressed));
     return Read_Header();
 }
 
 MenuCommand Play_and_Record::Read_Header() {
+    frames_ = 0;
+    last_time_ = 0.0;
     const Packet_Values game = read_specific("GAME", GAME_LAYOUT);
     const std::int64_t number = Int_At(game, 0);
     if (number != READ_HEADER_NUMBER) {
@@ -408,7 +527,6 @@ Packet Play_and_Record::read_any() {
         return packet;
     }
     if (!play) throw std::logic_error("read_any: no recording is being played");
-    if (end_met_) throw PlaybackEOF();
     std::array<std::uint8_t, 2> header;
     const std::size_t header_got = Read_Play(header.data(), header.size());
     if (header_got == 0) throw PlaybackEOF();
@@ -431,11 +549,6 @@ Packet Play_and_Record::read_any() {
     if (!Is_Valid_UTF8(packet.name)) {
         throw PlaybackError("When reading packet name before " + Hex(Play_Position()) +
                             " - the name is not valid UTF-8");
-    }
-    // The END packet closes a recording: the playback ends there as at the end of the file.
-    if (packet.name == "END") {
-        end_met_ = true;
-        throw PlaybackEOF();
     }
     return packet;
 }
@@ -552,7 +665,6 @@ void Play_and_Record::timestamp(const Timestamp_Source& g) {
         "TS", TS_LAYOUT,
         {g.Game_Time(), g.City_Supply(), g.City_Demand(), Int(static_cast<std::int64_t>(wells.size())),
          Int(static_cast<std::int64_t>(nodes.size())), Int(static_cast<std::int64_t>(pipes.size()))});
-    if (record) ++frames_written_;
     for (const GridPosition& w : wells) read_and_write("W", W_LAYOUT, {Int(w.x), Int(w.y)});
     for (const Recorded_Node& n : nodes) {
         read_and_write("N", N_LAYOUT,
@@ -563,6 +675,8 @@ void Play_and_Record::timestamp(const Timestamp_Source& g) {
         read_and_write("P", P_LAYOUT,
                        {Int(p.n1.x), Int(p.n1.y), Int(p.n2.x), Int(p.n2.y), p.current_n1_to_n2});
     }
+    ++frames_;
+    last_time_ = g.Game_Time();
 }
 
 void Play_and_Record::Steam(const std::vector<double>& resistances, double voltage, double charge,
@@ -616,6 +730,13 @@ void Play_and_Record::do_user_actions(Action_Player& ui, Special_Action_Target& 
         } else {
             ui.Playback_Action(rest, packet.payload);
         }
+    }
+    if (peek_any().name == END_PACKET) {
+        // The recorded game was still running when its recording was finished here.
+        const std::optional<Recording_End> recorded = Read_End_Record();
+        const Recording_End played{Recorded_Outcome::RUNNING, frames_, last_time_};
+        if (*recorded != played) Ends_Differ(recorded, played);
+        throw PlaybackEOF();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -80,6 +81,23 @@ class Special_Action_Target {
     virtual void Special_Action(std::string_view name) = 0;
 };
 
+// How a recorded game stood when its recording was finished, as the recording's last packet,
+// "END", holds it. Older recordings, and one cut short by a crash, have none.
+enum class Recorded_Outcome : std::uint8_t { RUNNING = 0, WON = 1, LOST = 2 };
+struct Recording_End {
+    Recorded_Outcome outcome = Recorded_Outcome::RUNNING;
+    // The frames the recording holds: those with a time stamp, which a playback runs.
+    std::uint32_t frames = 0;
+    // The game time in days at the end.
+    double time = 0.0;
+    bool operator==(const Recording_End&) const = default;
+};
+inline constexpr std::string_view END_PACKET = "END";
+// The end record's payload, or none when it is not one.
+std::optional<Recording_End> Decode_Recording_End(std::span<const std::uint8_t> payload);
+// "lost on day 9.1143 (frame 319)".
+std::string Describe(const Recording_End& end);
+
 // What a recording says about itself. GAME and SEED start every recording; a kept recording
 // (one of the player's history of games) adds a KEPT packet (when it began, the map's seed),
 // an ORIGIN note, and, for a game that starts from a state rather than a new map, that
@@ -106,6 +124,9 @@ struct Play_Mark {
     std::uint64_t stream_position = 0;
     std::uint64_t position = 0;
     std::optional<Packet> peeked;
+    // What the end record counts: the frames stamped so far and the last one's game time.
+    std::uint32_t frames = 0;
+    double last_time = 0.0;
 };
 
 // An unpredictable seed from 1 to 2147483648, drawn from the process-wide seed source.
@@ -146,6 +167,9 @@ class Game_Random {
     // Recording hooks: nothing for the plain source.
     virtual void timestamp(const Timestamp_Source& g);
     virtual void do_user_actions(Action_Player& ui, Special_Action_Target& game);
+    // The game has just been won or lost: a recording source checks the played-back end
+    // against the recorded one and finishes the recording it writes. Nothing for the plain source.
+    virtual void Game_Ended(Recorded_Outcome outcome);
     // Performs a special action (a test key) on the game; the plain source records nothing.
     virtual void Special_Action(std::string_view name, Special_Action_Target& game);
     // coordinates: a pipe's n1 then n2 position, or a building's own position; nothing for
@@ -216,7 +240,12 @@ class Play_and_Record : public Game_Random {
     void Shuffle_Begin(std::size_t length) override;
     double hypot(double dy, double dx) override;
     void timestamp(const Timestamp_Source& g) override;
+    // Replays the actions that follow this frame. When the recording's end record follows
+    // them, the playback has reached the end of a recorded game that was still running:
+    // PlaybackEOF if the played-back game stands where the recorded one stopped, else
+    // PlaybackError naming both.
     void do_user_actions(Action_Player& ui, Special_Action_Target& game) override;
+    void Game_Ended(Recorded_Outcome outcome) override;
     void Special_Action(std::string_view name, Special_Action_Target& game) override;
     void Action(std::string_view name, const std::vector<GridPosition>& coordinates) override;
     void Steam(const std::vector<double>& resistances, double voltage, double charge, double capacitance,
@@ -235,8 +264,16 @@ class Play_and_Record : public Game_Random {
     // The next packet's values; it must have this name and decode by this layout.
     Packet_Values read_specific(std::string_view name, Packet_Layout layout);
 
-    // Finishes the recording and closes the playback, if open.
+    // Finishes the recording (with its end record: the game still running) and closes the
+    // playback, if open.
     void Close_Streams();
+    // Checks the played-back game's end, `outcome` after the frames played so far, against
+    // the recording's end record when one follows: PlaybackError naming both when they
+    // differ, or when the recorded game went on with more frames. A recording without an end
+    // record passes. Consumes the end record.
+    void Check_Recorded_End(Recorded_Outcome outcome);
+    // Frames time-stamped so far (written or read), as an end record counts them.
+    std::uint32_t Frames_Stamped() const { return frames_; }
     // The header of the recording read (after begin_read) or written (after begin_write*).
     const Recording_Header& Header() const { return header_; }
     // Whether the recording being written is a kept one, which goes on through saves.
@@ -245,8 +282,6 @@ class Play_and_Record : public Game_Random {
     std::optional<std::string> Take_Write_Failure();
     // Whether a kept recording failed to be written, without taking the text.
     bool Write_Failed() const { return write_failure_.has_value() || write_failed_; }
-    // Time stamps written so far: the unpaused frames of the game recorded.
-    long Frames_Written() const { return frames_written_; }
     // The file being written, or empty.
     const std::string& Record_File() const { return record_file_; }
 
@@ -263,6 +298,14 @@ class Play_and_Record : public Game_Random {
     MenuCommand Read_Header();
     std::size_t Read_Play(std::uint8_t* data, std::size_t size);
     void Write_Packet(std::string_view name, const std::vector<std::uint8_t>& payload);
+    // Writes the end record and finishes the recording.
+    void Finish_Recording(Recorded_Outcome outcome);
+    // The end record that follows in the playback, consumed, or none at the recording's end.
+    std::optional<Recording_End> Read_End_Record();
+    // Reads on to the end record after the played-back game ended while the recorded one
+    // went on; none when the recording has none or is damaged before it.
+    std::optional<Recording_End> Skip_To_End_Record();
+    [[noreturn]] void Ends_Differ(const std::optional<Recording_End>& recorded, const Recording_End& played);
 
     void Read_Kept_Header();
     void Write_Kept_Header();
@@ -274,10 +317,10 @@ class Play_and_Record : public Game_Random {
     bool kept_ = false;
     std::optional<std::string> write_failure_;
     bool write_failed_ = false;
-    long frames_written_ = 0;
     std::string record_file_;
-    // The playback has read the END packet: every later read meets the end.
-    bool end_met_ = false;
+    // The frames time-stamped and the game time of the last one.
+    std::uint32_t frames_ = 0;
+    double last_time_ = 0.0;
 };
 
 }  // namespace tolvane

@@ -441,8 +441,8 @@ void Game::Frame_Steps() {
     if (strip) watching->strip.Undraw(game_screen_surf);
 
     g->Season_Frame(paused);
-    g->Run_Timers(frame);
-    if (g->Check_End(frame, paused, *demo, *ui, *this)) {
+    g->Run_Timers(frame, paused);
+    if (g->Check_End(frame, paused, *demo)) {
         Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
         menu_kind = Menu_Kind::END;
         if (watching) {
@@ -461,7 +461,11 @@ void Game::Frame_Steps() {
         }
     }
 
-    const Game_Data* before_input = g.get();
+    g->Sample_History(frame, paused);
+    // The player's part comes last, replayed or live: whatever the player does in this
+    // frame's input or while paused after it, a playback replays here.
+    g->Replay_Actions(paused, *demo, *ui, *this);
+
     Event e = idle ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
         Handle_Event(e);
@@ -470,9 +474,6 @@ void Game::Frame_Steps() {
     // A menu that opened during this frame's input may already have its command: handle it
     // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
-    // A seek during the input brought a game whose frame is complete: the rest of this frame
-    // belongs to the game it replaced.
-    if (!watching || g.get() == before_input) g->Sample_History(frame, paused);
 
     if (playback_mode == PlayMode::PLAYBACK && !watching) {
         if (++resize_counter >= resize_period) {

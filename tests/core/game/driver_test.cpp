@@ -138,7 +138,7 @@ TEST(Driver, TheScriptPlaysOnlyInUnpausedFramesOfAGameThatTakesInput) {
 
 // A player may build while the pause key holds the game: those actions land in the recording
 // between two unpaused frames, and the played-back game (which never pauses) performs them at
-// the same game time, so it goes on exactly as the recorded one.
+// the same point of the game, so it goes on exactly as the recorded one.
 TEST(Driver, BuildingWhilePausedByTheKeyPlaysBackTheSame) {
     Driver_Options options;
     options.mode = PlayMode::RECORD;
@@ -170,8 +170,7 @@ TEST(Driver, BuildingWhilePausedByTheKeyPlaysBackTheSame) {
     EXPECT_GT(nodes, 0u) << "nothing was built while paused";
 
     const Game_Outcome played = Play_Back(options.record_file);
-    ASSERT_LE(played.history.size(), recorded.size());
-    EXPECT_GE(played.history.size() + 1, recorded.size());
+    ASSERT_EQ(played.history.size(), recorded.size());
     for (std::size_t i = 0; i < played.history.size(); ++i) EXPECT_EQ(played.history[i], recorded[i]) << i;
 }
 

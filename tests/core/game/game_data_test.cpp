@@ -319,13 +319,13 @@ TEST(Game_Data, TheWorkPulseAddsTheUnitsThePreviousPulseLeftUnused) {
     g.Check_Pressure(frame, false);
     EXPECT_EQ(frame.avw, avail);
     EXPECT_EQ(frame.wu_unused, avail - 1);
-    g.Run_Timers(frame);
+    g.Run_Timers(frame, false);
     EXPECT_EQ(g.wu_integral, before + avail - 1);
     EXPECT_EQ(g.work_units_used, 2);  // the new pipe and the node beyond it
 
     frame.cur_time = g.work_timer;
     g.Check_Pressure(frame, false);
-    g.Run_Timers(frame);
+    g.Run_Timers(frame, false);
     EXPECT_EQ(g.wu_integral, before + avail - 1 + avail - 2);
 }
 

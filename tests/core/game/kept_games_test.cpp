@@ -46,7 +46,7 @@ struct Kept_Run {
 
 Kept_Run Record_Kept(const std::string& file, MenuCommand level, double days, std::uint32_t seed,
                      std::optional<double> save_on_day = std::nullopt,
-                     std::vector<std::uint8_t> start_state = {}, bool finish = true) {
+                     std::vector<std::uint8_t> start_state = {}) {
     Driver_Options options;
     options.level = level;
     options.mode = PlayMode::RECORD;
@@ -71,12 +71,7 @@ Kept_Run Record_Kept(const std::string& file, MenuCommand level, double days, st
     run.frames = driver.Frames_Run();
     run.state = State_Of(driver.Game());
     run.history = driver.Game().historian;
-    if (finish) {
-        Finish_Kept_Game(*driver.Recorder(), driver.Game());
-    } else {
-        // As a crash leaves it: whatever was written, without an END.
-        driver.Recorder()->Close_Streams();
-    }
+    Finish_Kept_Game(*driver.Recorder(), driver.Game());
     return run;
 }
 
@@ -146,7 +141,7 @@ TEST(Kept_Recording, NewGameIsListedAndPlaysBackWithItsMapSeed) {
         g->Advance_Clock(frame, false, *kept.demo);
         g->Check_Pressure(frame, false);
         g->Season_Frame(false);
-        g->Run_Timers(frame);
+        g->Run_Timers(frame, false);
         g->Sample_History(frame, false);
     }
     Finish_Kept_Game(*kept.demo, *g);
@@ -195,7 +190,7 @@ TEST(Kept_Recording, SavedGameGoesOnBeingRecordedAndPlaysBackBitForBit) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->frames, played.frames);
     EXPECT_EQ(end->frames, Recording_Frames(file));
-    EXPECT_EQ(end->outcome, Kept_Outcome::UNFINISHED);
+    EXPECT_EQ(end->outcome, Recorded_Outcome::RUNNING);
 }
 
 TEST(Kept_Recording, PlainRecordingStillEndsAtASave) {
@@ -306,9 +301,15 @@ std::string Write_Kept(const fs::path& folder, const std::string& name, std::int
     header.started = started;
     header.origin = "note " + name;
     demo.begin_write_kept(file, header);
-    const std::array<Field, 6> ts{DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD,
-                                  UINT32_FIELD, UINT32_FIELD, UINT32_FIELD};
-    demo.write_specific("TS", ts, {12.5, 1.0, 1.0, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}});
+    struct Day_12 : Timestamp_Source {
+        double Game_Time() const override { return 12.5; }
+        double City_Supply() const override { return 1.0; }
+        double City_Demand() const override { return 1.0; }
+        std::vector<GridPosition> Well_Positions() const override { return {}; }
+        std::vector<Recorded_Node> Node_States() const override { return {}; }
+        std::vector<Recorded_Pipe> Pipe_States() const override { return {}; }
+    } day_12;
+    demo.timestamp(day_12);
     // Incompressible bytes, to give the file a size.
     std::uint32_t x = static_cast<std::uint32_t>(started) * 2654435761u + 1;
     for (std::size_t i = 0; i < padding; i += 200) {
@@ -320,11 +321,13 @@ std::string Write_Kept(const fs::path& folder, const std::string& name, std::int
         const std::array<Field, 1> raw{Raw_Field(bytes.size())};
         demo.write_specific("PAD", raw, {bytes});
     }
-    if (with_end) {
-        const std::array<Field, 3> end{BYTE_FIELD, UINT32_FIELD, DOUBLE_FIELD};
-        demo.write_specific("END", end, {std::int64_t{2}, std::int64_t{437}, 12.5});
+    demo.Game_Ended(Recorded_Outcome::LOST);
+    if (!with_end) {
+        // As a crash leaves it: everything but the end record.
+        std::vector<Packet> packets = Read_Packets(file);
+        packets.pop_back();
+        testing_support::Write_Raw(file, testing_support::Packet_Bytes(packets));
     }
-    demo.Close_Streams();
     return file;
 }
 
@@ -517,7 +520,7 @@ TEST(Kept_Failures, UnwritableFolderOrDiskLeavesTheGameUnrecorded) {
         g->Advance_Clock(frame, false, *demo);
         g->Check_Pressure(frame, false);
         g->Season_Frame(false);
-        g->Run_Timers(frame);
+        g->Run_Timers(frame, false);
         if (demo->Take_Write_Failure()) ++failures;
     }
     Finish_Kept_Game(*demo, *g);

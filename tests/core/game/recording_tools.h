@@ -78,7 +78,9 @@ inline Game_Outcome Play_Back(const std::string& file, PlayMode mode = PlayMode:
             if (driver.Game().season != outcome.seasons.back())
                 outcome.seasons.push_back(driver.Game().season);
             if (!driver.Running()) {
-                // Nothing more is read once the game has ended: the recording must end here.
+                // Nothing more is read once the game has ended: the recording must end here,
+                // with its end record (a game stopped by the tutorial has not read it yet).
+                driver.Recorder()->Check_Recorded_End(Outcome_Of(driver.Game()));
                 driver.Recorder()->peek_any();
                 ADD_FAILURE() << "the game ended with packets left in " << file;
                 break;
@@ -97,22 +99,15 @@ inline Game_Outcome Play_Back(const std::string& file, PlayMode mode = PlayMode:
 }
 
 // A game recorded and played back must agree. A game still running finds the end of the
-// recording in the last recorded frame, where it looks for that frame's actions: that frame
-// stops there, before its history step. A game that was won, lost or stopped by the tutorial
-// reads nothing after its end, so its playback runs the whole last frame and has the whole
-// history.
+// recording in the last recorded frame, where it looks for that frame's actions, after its
+// history step: that frame stops there. A game that was won, lost or stopped by the tutorial
+// reads nothing after its end, so its playback runs the whole last frame.
 inline void Expect_Same_Game(const Game_Outcome& recorded, const Game_Outcome& played) {
     EXPECT_EQ(played.running, recorded.running);
     EXPECT_EQ(played.won, recorded.won);
     EXPECT_EQ(played.seasons, recorded.seasons);
-    if (recorded.running) {
-        EXPECT_EQ(played.frames + 1, recorded.frames);
-        ASSERT_LE(played.history.size(), recorded.history.size());
-        EXPECT_GE(played.history.size() + 1, recorded.history.size());
-    } else {
-        EXPECT_EQ(played.frames, recorded.frames);
-        ASSERT_EQ(played.history.size(), recorded.history.size());
-    }
+    EXPECT_EQ(played.frames + (recorded.running ? 1 : 0), recorded.frames);
+    ASSERT_EQ(played.history.size(), recorded.history.size());
     for (std::size_t i = 0; i < played.history.size(); ++i)
         EXPECT_EQ(played.history[i], recorded.history[i]) << i;
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -38,7 +39,8 @@ std::string Fixture(const std::string& name) {
 }
 
 TEST(Replay_Tool, EndsCleanRecordingsWithEndOfPlayback) {
-    for (const char* name : {"lost_expert.rec", "busy_intermediate.rec", "empty/empty.bin"}) {
+    for (const char* name : {"lost_expert.rec", "busy_intermediate.rec", "seasons_beginner.rec",
+                             "window_beginner.rec", "empty/empty.bin"}) {
         const auto result = Run_Replay(Fixture(name));
         EXPECT_EQ(result.status, 0) << name << ": " << result.output;
         EXPECT_EQ(result.output, "End of playback\n") << name;
@@ -114,7 +116,7 @@ TEST(Replay_Tool, DamagedRecordingsFailWithTheirMessage) {
              p.push_back(p[Find(p, "TS")]);
              return Packet_Bytes(p);
          },
-         "The game ended on day"},
+         "recorded game: went on after frame"},
         {"a wrong header number",
          [](std::vector<Packet> p) {
              p[0].payload[0] ^= 0xFF;
@@ -130,6 +132,78 @@ TEST(Replay_Tool, DamagedRecordingsFailWithTheirMessage) {
         EXPECT_EQ(result.status, 1) << result.output;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find("End of playback"), std::string::npos);
+    }
+}
+
+std::vector<std::uint8_t> End_Record(std::uint8_t outcome, std::uint32_t frames, double time) {
+    std::vector<std::uint8_t> payload{outcome};
+    for (int i = 0; i < 4; ++i) payload.push_back(static_cast<std::uint8_t>(frames >> (8 * i)));
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, &time, sizeof bytes);
+    payload.insert(payload.end(), bytes, bytes + 8);
+    return payload;
+}
+
+// The game time of a time stamp.
+double Stamp_Time(const Packet& ts) {
+    double time = 0;
+    std::memcpy(&time, ts.payload.data(), sizeof time);
+    return time;
+}
+
+// The kept lost game (recorded before end records) with an end record added or cut short:
+// the verifier fails, naming both ends, whenever the played-back game ends otherwise.
+TEST(Replay_Tool, FailsWhenThePlayedBackGameEndsDifferently) {
+    const auto good = Read_Packets(Fixture("lost_expert.rec"));
+    std::vector<std::size_t> stamps;
+    for (std::size_t i = 0; i < good.size(); ++i)
+        if (good[i].name == "TS") stamps.push_back(i);
+    ASSERT_GT(stamps.size(), 10u);
+    const auto frames = static_cast<std::uint32_t>(stamps.size());
+    const double end_day = Stamp_Time(good[stamps.back()]);
+    const double day_before = Stamp_Time(good[stamps[stamps.size() - 2]]);
+    struct Case {
+        const char* what;
+        std::vector<Packet> packets;
+        std::string message;  // empty: a clean end
+    };
+    auto with_end = [&](std::uint8_t outcome, std::uint32_t at_frame, double day) {
+        std::vector<Packet> p = good;
+        p.push_back({"END", End_Record(outcome, at_frame, day)});
+        return p;
+    };
+    // Cut before the frame in which the game was lost, keeping the end record: the played-back
+    // game still runs where the recorded one was lost.
+    std::vector<Packet> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(stamps.back()));
+    cut.push_back({"END", End_Record(2, frames, end_day)});
+    // Cut there with an end record that agrees: a game left while it ran.
+    std::vector<Packet> left(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(stamps.back()));
+    left.push_back({"END", End_Record(0, frames - 1, day_before)});
+    const Case cases[] = {
+        {"its own end", with_end(2, frames, end_day), ""},
+        {"left while running", left, ""},
+        {"recorded as won", with_end(1, frames, end_day), "recorded game: won on day"},
+        {"recorded as still running", with_end(0, frames, end_day), "recorded game: still running on day"},
+        {"recorded a frame later", with_end(2, frames + 1, end_day),
+         "(frame " + std::to_string(frames + 1) + ")"},
+        {"cut before the loss", cut, "played-back game: still running on day"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Scratch_File(std::string("end-") + std::to_string(&c - cases) + ".rec");
+        Write_Raw(file, Packet_Bytes(c.packets));
+        const auto result = Run_Replay(file);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.status, 0) << result.output;
+            EXPECT_EQ(result.output, "End of playback\n");
+            continue;
+        }
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find("The played-back game ends differently from the recorded one:"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("played-back game: "), std::string::npos) << result.output;
     }
 }
 

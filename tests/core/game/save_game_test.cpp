@@ -222,9 +222,10 @@ void Play_Frame(Game_Data& g, Frame_State& frame) {
     g.Advance_Clock(frame, paused, *g.net->demo);
     g.Check_Pressure(frame, paused);
     g.Season_Frame(paused);
-    g.Run_Timers(frame);
-    g.Check_End(frame, paused, *g.net->demo, none, none);
+    g.Run_Timers(frame, paused);
+    g.Check_End(frame, paused, *g.net->demo);
     g.Sample_History(frame, paused);
+    g.Replay_Actions(paused, *g.net->demo, none, none);
 }
 
 TEST(Save_Game, ARestoredGameGoesOnExactlyAsTheOriginal) {

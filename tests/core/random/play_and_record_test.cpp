@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "core/random/recording_test_support.h"
@@ -151,7 +152,8 @@ TEST_F(PlayAndRecordTest, EveryPacketTypeRoundTripsThroughRecordAndPlayback) {
                                                    {"ACTION_Add_Pipe", 4},
                                                    {"ACTION_Unselect", 0},
                                                    {"ACTION_SPECIAL_ADVANCE", 0},
-                                                   {"ACTION_Build_Node", 2}};
+                                                   {"ACTION_Build_Node", 2},
+                                                   {"END", 13}};
     for (const Packet& p : packets) {
         ASSERT_TRUE(sizes.contains(p.name)) << p.name;
         EXPECT_EQ(p.payload.size(), sizes.at(p.name)) << p.name;
@@ -165,7 +167,11 @@ TEST_F(PlayAndRecordTest, EveryPacketTypeRoundTripsThroughRecordAndPlayback) {
     names.insert(names.end(), frame.begin(), frame.end());
     names.push_back("ACTION_Build_Node");
     names.insert(names.end(), frame.begin(), frame.end());
+    names.push_back("END");
     EXPECT_EQ(Names_Of(packets), names);
+    // The game still ran when the recording was finished, after its third frame.
+    EXPECT_EQ(Decode_Recording_End(packets.back().payload),
+              (Recording_End{Recorded_Outcome::RUNNING, SCRIPT_FRAMES, 3.5 + (SCRIPT_FRAMES - 1) / 35.0}));
     EXPECT_EQ(packets[0].payload, U32(READ_HEADER_NUMBER));
     EXPECT_EQ(Bytes(packets[1].payload.begin() + 4, packets[1].payload.end()), U32(213));
     // The time stamp's lists in their sort order.
@@ -269,7 +275,7 @@ TEST_F(PlayAndRecordTest, BeginWriteStartsWithTheHeaderAndSeedsTheGeneratorWithI
         first_draw = source.random();
     }
     const std::vector<Packet> packets = Packets_Of(path);
-    ASSERT_EQ(packets.size(), 3u);
+    ASSERT_EQ(packets.size(), 4u) << "with the end record";
     EXPECT_EQ(packets[0], (Packet{"GAME", U32(20210307)}));
     EXPECT_EQ(packets[1].name, "SEED");
     const auto seed = Decode_Payload(std::array<Field, 2>{UINT32_FIELD, UINT32_FIELD}, packets[1].payload);
@@ -298,7 +304,7 @@ TEST_F(PlayAndRecordTest, ShuffleOfThreeWithDrawsZeroAndOne) {
     }
     EXPECT_EQ(list, (std::vector<std::string>{"B", "C", "A"}));
     const std::vector<Packet> packets = Packets_Of(copy);
-    ASSERT_EQ(packets.size(), 5u);
+    ASSERT_EQ(packets.size(), 6u) << "with the end record";
     EXPECT_EQ(Concat({Packet_Bytes(packets[2].name, packets[2].payload),
                       Packet_Bytes(packets[3].name, packets[3].payload),
                       Packet_Bytes(packets[4].name, packets[4].payload)}),
@@ -315,7 +321,7 @@ TEST_F(PlayAndRecordTest, ShortListsWriteTheirLengthAndNoDraws) {
         source.shuffle(one);
     }
     const std::vector<Packet> packets = Packets_Of(path);
-    ASSERT_EQ(packets.size(), 4u);
+    ASSERT_EQ(packets.size(), 5u) << "with the end record";
     EXPECT_EQ(packets[2], (Packet{"SHUFFLE", U32(0)}));
     EXPECT_EQ(packets[3], (Packet{"SHUFFLE", U32(1)}));
 }
@@ -332,7 +338,7 @@ TEST_F(PlayAndRecordTest, ActionsWriteOneBytePerCoordinate) {
     const Bytes all = Decompress_File(path);
     const Bytes expected =
         Concat({Packet_Bytes("ACTION_Add_Pipe", {25, 25, 30, 22}), Packet_Bytes("ACTION_Unselect", {}),
-                Packet_Bytes("ACTION_Upgrade", {0, 49})});
+                Packet_Bytes("ACTION_Upgrade", {0, 49}), Packet_Bytes("END", Bytes(13))});
     ASSERT_GE(all.size(), 24u);
     EXPECT_EQ(Bytes(all.begin() + 24, all.end()), expected);
     EXPECT_EQ(expected[0], 15);
@@ -387,7 +393,7 @@ TEST_F(PlayAndRecordTest, SpecialActionIsRecordedThenPerformed) {
     }
     EXPECT_EQ(log.entries, (std::vector<Action_Log::Entry>{{"SCREENSHOT", {}, true}}));
     const std::vector<Packet> packets = Packets_Of(path);
-    ASSERT_EQ(packets.size(), 3u);
+    ASSERT_EQ(packets.size(), 4u) << "with the end record";
     EXPECT_EQ(packets[2], (Packet{"ACTION_SPECIAL_SCREENSHOT", {}}));
 }
 
@@ -566,7 +572,7 @@ TEST_F(PlayAndRecordTest, TheRecordingIsCompleteWhenAnErrorUnwindsTheGame) {
     } catch (const std::runtime_error&) {
     }
     const std::vector<Packet> packets = Packets_Of(path);
-    EXPECT_EQ(Names_Of(packets), (std::vector<std::string>{"GAME", "SEED", "RANDINT"}));
+    EXPECT_EQ(Names_Of(packets), (std::vector<std::string>{"GAME", "SEED", "RANDINT", "END"}));
 }
 
 TEST_F(PlayAndRecordTest, TheRecordingIsCompleteWhenTheProgramExits) {
@@ -594,7 +600,7 @@ TEST_F(PlayAndRecordTest, SavingEndsTheRecordingAndTheGameGoesOnUnrecorded) {
     EXPECT_TRUE(source.Has_Generator());
     source.random();
     source.Action("Unselect", {});
-    EXPECT_EQ(Names_Of(Packets_Of(path)), (std::vector<std::string>{"GAME", "SEED", "RANDOM"}));
+    EXPECT_EQ(Names_Of(Packets_Of(path)), (std::vector<std::string>{"GAME", "SEED", "RANDOM", "END"}));
 }
 
 TEST_F(PlayAndRecordTest, SavingEndsAPlaybackToo) {
@@ -609,6 +615,135 @@ TEST_F(PlayAndRecordTest, SavingEndsAPlaybackToo) {
     source.do_user_actions(log, log);
     const double x = source.random();
     EXPECT_TRUE(x >= 0.0 && x < 1.0);
+}
+
+Bytes End_Payload(std::uint8_t outcome, std::uint32_t frames, double time) {
+    Bytes out{outcome};
+    Append_U32(out, frames);
+    Append_Double(out, time);
+    return out;
+}
+
+// Two frames at days 0.5 and 1.0, then however the recording is finished.
+TEST_F(PlayAndRecordTest, EveryFinishedRecordingEndsWithItsEndRecord) {
+    struct Case {
+        const char* how;
+        std::function<void(Play_and_Record&)> finish;
+        std::uint8_t outcome;
+    };
+    const Case cases[] = {
+        {"closed", [](Play_and_Record& s) { s.Close_Streams(); }, 0},
+        {"saved", [](Play_and_Record& s) { s.Pre_Save(); }, 0},
+        {"won", [](Play_and_Record& s) { s.Game_Ended(Recorded_Outcome::WON); }, 1},
+        {"lost", [](Play_and_Record& s) { s.Game_Ended(Recorded_Outcome::LOST); }, 2},
+        {"dropped", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string path = Path(std::string("end-") + c.how + ".rec");
+        {
+            Play_and_Record source;
+            source.begin_write(path, MenuCommand::BEGINNER);
+            Fixture_State g;
+            g.time = 0.5;
+            source.timestamp(g);
+            g.time = 1.0;
+            source.timestamp(g);
+            EXPECT_EQ(source.Frames_Stamped(), 2u);
+            if (c.finish) {
+                c.finish(source);
+                // Written once, as the last packet: nothing follows it, however the game goes on.
+                source.Action("Unselect", {});
+                source.Close_Streams();
+            }
+        }
+        const std::vector<Packet> packets = Packets_Of(path);
+        ASSERT_EQ(packets.size(), 5u);
+        EXPECT_EQ(packets.back(), (Packet{"END", End_Payload(c.outcome, 2, 1.0)}));
+        const std::optional<Recording_End> end = Decode_Recording_End(packets.back().payload);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(*end, (Recording_End{static_cast<Recorded_Outcome>(c.outcome), 2, 1.0}));
+    }
+    EXPECT_FALSE(Decode_Recording_End(End_Payload(3, 2, 1.0))) << "no such outcome";
+    EXPECT_FALSE(Decode_Recording_End(Bytes(12))) << "a payload one byte short";
+}
+
+// A playback checks the played-back game's end against the end record: the outcome, the
+// frame and the day must all agree, and a difference names both ends.
+TEST_F(PlayAndRecordTest, APlaybackFailsWhenItsGameEndsDifferently) {
+    const Fixture_State g;  // at day 0
+    struct Case {
+        const char* what;
+        Bytes after_frame;  // what the recording holds after its one frame (and its actions)
+        std::optional<Recorded_Outcome> ended;  // how the played-back game ends, or none (running)
+        const char* failure;                    // none: a clean end
+    };
+    const Case cases[] = {
+        {"running, as recorded", Packet_Bytes("END", End_Payload(0, 1, 0.0)), std::nullopt, nullptr},
+        {"won, as recorded", Packet_Bytes("END", End_Payload(1, 1, 0.0)), Recorded_Outcome::WON, nullptr},
+        {"lost, as recorded", Packet_Bytes("END", End_Payload(2, 1, 0.0)), Recorded_Outcome::LOST, nullptr},
+        {"an old recording without an end", {}, Recorded_Outcome::LOST, nullptr},
+        {"recorded lost, played back running", Packet_Bytes("END", End_Payload(2, 1, 0.0)), std::nullopt,
+         "recorded game: lost on day 0.0000 (frame 1)\nplayed-back game: still running on day 0.0000 (frame "
+         "1)"},
+        {"recorded running, played back won", Packet_Bytes("END", End_Payload(0, 1, 0.0)),
+         Recorded_Outcome::WON,
+         "recorded game: still running on day 0.0000 (frame 1)\nplayed-back game: won on day 0.0000 (frame "
+         "1)"},
+        {"recorded won, played back lost", Packet_Bytes("END", End_Payload(1, 1, 0.0)),
+         Recorded_Outcome::LOST, "recorded game: won on day"},
+        {"a later frame", Packet_Bytes("END", End_Payload(0, 2, 0.0)), std::nullopt,
+         "recorded game: still running on day 0.0000 (frame 2)"},
+        {"a day apart by a hair", Packet_Bytes("END", End_Payload(0, 1, 1e-9)), std::nullopt,
+         "recorded game: still running on day 1.0000000000000001e-09 (frame 1)\n"
+         "played-back game: still running on day 0 (frame 1)"},
+        {"the recorded game went on",
+         Concat(
+             {Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0)), Packet_Bytes("END", End_Payload(0, 2, 0.0))}),
+         Recorded_Outcome::LOST,
+         "recorded game: still running on day 0.0000 (frame 2)\nplayed-back game: lost on day 0.0000 (frame "
+         "1)"},
+        {"the recorded game went on, no end record", Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0)),
+         Recorded_Outcome::WON, "recorded game: went on after frame 1 (the recording has no end record)"},
+        {"a damaged end record", Packet_Bytes("END", Bytes(3)), Recorded_Outcome::WON,
+         "name 'END' matched, but payload was not decoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("ends.rec");
+        // A running game's frame may end with actions; an ended game's ends with its end.
+        const Bytes actions = c.ended ? Bytes{} : Packet_Bytes("ACTION_Unselect", {});
+        Write_Compressed(path, Concat({Header_Bytes(), Packet_Bytes("TS", Ts_Payload(0, 0, 0, 0, 0, 0)),
+                                       actions, c.after_frame}));
+        Play_and_Record source;
+        source.begin_read(path);
+        source.timestamp(g);
+        Action_Log log;
+        const auto finish = [&] {
+            if (c.ended) {
+                source.Game_Ended(*c.ended);
+            } else {
+                source.do_user_actions(log, log);
+            }
+        };
+        if (!c.failure) {
+            if (c.ended) {
+                EXPECT_NO_THROW(finish());
+                EXPECT_THROW(source.peek_any(), PlaybackEOF) << "the end record is consumed";
+            } else {
+                EXPECT_THROW(finish(), PlaybackEOF);
+                EXPECT_EQ(log.entries.size(), 1u) << "the frame's actions come first";
+            }
+            continue;
+        }
+        try {
+            finish();
+            ADD_FAILURE() << "no failure";
+        } catch (const PlaybackError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.failure), std::string::npos) << text;
+        }
+    }
 }
 
 }  // namespace

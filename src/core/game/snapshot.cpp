@@ -455,6 +455,11 @@ class Snapshot_Reader {
         // The sum stops at the top of its range rather than overflowing.
         g->wu_integral = in.I32_In(0, std::numeric_limits<int>::max(), "unused work units");
         g->backdrop_rotation = in.I32_In(0, 7, "backdrop");
+        // The map's seed, when known, trails the rest; snapshots made before it end here.
+        if (in.Left() != 0) {
+            const std::uint32_t seed = in.U32();
+            if (seed != 0) g->map_seed = seed;
+        }
         if (in.Left() != 0) in.Fail("bytes after the end of the snapshot");
         finished = true;
         return g;
@@ -850,6 +855,7 @@ std::vector<std::uint8_t> Encode_Snapshot(const Game_Data& g) {
     w.Bool(g.warning_given);
     w.I32(g.wu_integral);
     w.I32(g.backdrop_rotation);
+    if (g.map_seed) w.U32(*g.map_seed);
     return std::move(w.bytes);
 }
 

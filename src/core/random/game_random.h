@@ -98,6 +98,37 @@ std::optional<Recording_End> Decode_Recording_End(std::span<const std::uint8_t> 
 // "lost on day 9.1143 (frame 319)".
 std::string Describe(const Recording_End& end);
 
+// What a recording says about itself. GAME and SEED start every recording; a kept recording
+// (one of the player's history of games) adds a KEPT packet (when it began, the map's seed),
+// an ORIGIN note, and, for a game that starts from a state rather than a new map, that
+// state's snapshot in STATE packets of at most 255 bytes and a STATE_END with its size.
+struct Recording_Header {
+    MenuCommand challenge = MenuCommand::INTERMEDIATE;
+    std::uint32_t seed = 0;
+    bool kept = false;
+    // When the recording began, in seconds since 1970 (UTC).
+    std::int64_t started = 0;
+    // The seed that makes this map again; none when unknown.
+    std::optional<std::uint32_t> map_seed;
+    // Where the game came from; empty for a new game.
+    std::string origin;
+    // The snapshot of the state the game starts from; empty for a new game.
+    std::vector<std::uint8_t> state;
+};
+
+// Where a playback stands in its recording, so that it can be opened again there: the
+// compressed offset and decompressed position of the bzip2 stream that holds the position,
+// the position itself, and the packet peeked but not yet consumed.
+struct Play_Mark {
+    std::uint64_t stream_offset = 0;
+    std::uint64_t stream_position = 0;
+    std::uint64_t position = 0;
+    std::optional<Packet> peeked;
+    // What the end record counts: the frames stamped so far and the last one's game time.
+    std::uint32_t frames = 0;
+    double last_time = 0.0;
+};
+
 // An unpredictable seed from 1 to 2147483648, drawn from the process-wide seed source.
 std::uint32_t Unpredictable_Seed();
 
@@ -154,6 +185,8 @@ class Game_Random {
     void Post_Load();
 
     bool Has_Generator() const { return rng.has_value(); }
+    // The seed the generator was last seeded with (a new map is built from it).
+    std::uint64_t Seeded_With() const { return seeded_with; }
 
   protected:
     // The generator's next 64 bits. Without a generator (between Pre_Save and Post_Load) a
@@ -162,9 +195,13 @@ class Game_Random {
     // The generator's draws, by fixed formulas so a seed gives the same values everywhere.
     double Draw_Random();
     int Draw_Randint(int a, int b);
-    void Reseed(std::uint64_t seed) { rng.emplace(seed); }
+    void Reseed(std::uint64_t seed) {
+        rng.emplace(seed);
+        seeded_with = seed;
+    }
 
     std::optional<std::mt19937_64> rng;
+    std::uint64_t seeded_with = 0;
 };
 
 // The recording source: the same operations, each of which can also write a packet to a
@@ -185,9 +222,15 @@ class Play_and_Record : public Game_Random {
     // be created.
     void begin_write(const std::string& file, MenuCommand challenge,
                      std::optional<std::uint32_t> seed = std::nullopt);
+    // Starts a kept recording: as begin_write with header.seed (0 for an unpredictable one),
+    // then the kept packets of `header` (header.kept is taken as true; its seed and challenge
+    // are filled in). A kept recording goes on through saves, is written as a chain of bzip2
+    // streams each compressed on a background thread and each starting at a packet, and a
+    // failure to write ends it quietly, leaving a text for Take_Write_Failure.
+    void begin_write_kept(const std::string& file, Recording_Header header);
     // Opens a recording, checks its header, seeds the generator with its seed and returns
-    // its challenge. PlaybackEOF for an empty file; PlaybackError when it cannot be read or
-    // does not start like a recording.
+    // its challenge; the kept packets, if any, are read too (Header). PlaybackEOF for an empty file;
+    // PlaybackError when it cannot be read or does not start like a recording.
     MenuCommand begin_read(const std::string& file);
     // As begin_read, from compressed bytes held in memory.
     MenuCommand begin_read_bytes(std::vector<std::uint8_t> compressed);
@@ -231,6 +274,21 @@ class Play_and_Record : public Game_Random {
     void Check_Recorded_End(Recorded_Outcome outcome);
     // Frames time-stamped so far (written or read), as an end record counts them.
     std::uint32_t Frames_Stamped() const { return frames_; }
+    // The header of the recording read (after begin_read) or written (after begin_write*).
+    const Recording_Header& Header() const { return header_; }
+    // Whether the recording being written is a kept one, which goes on through saves.
+    bool Is_Kept() const { return kept_; }
+    // Why a kept recording stopped being written, once; none afterwards or when it did not.
+    std::optional<std::string> Take_Write_Failure();
+    // Whether a kept recording failed to be written, without taking the text.
+    bool Write_Failed() const { return write_failure_.has_value() || write_failed_; }
+    // The file being written, or empty.
+    const std::string& Record_File() const { return record_file_; }
+
+    // Where the playback stands, and opening `file` again at such a mark (the header and
+    // its challenge are taken as they were).
+    Play_Mark Mark() const;
+    void Resume_Read(const std::string& file, const Play_Mark& mark, const Recording_Header& header);
     bool Is_Recording() const { return record != nullptr; }
     bool Is_Playing() const { return play != nullptr; }
     // Decompressed bytes read from the playback so far.
@@ -249,9 +307,17 @@ class Play_and_Record : public Game_Random {
     std::optional<Recording_End> Skip_To_End_Record();
     [[noreturn]] void Ends_Differ(const std::optional<Recording_End>& recorded, const Recording_End& played);
 
+    void Read_Kept_Header();
+    void Write_Kept_Header();
+
     std::unique_ptr<Bzip2_Writer> record;
     std::unique_ptr<Bzip2_Reader> play;
     std::optional<Packet> peek_buffer;
+    Recording_Header header_;
+    bool kept_ = false;
+    std::optional<std::string> write_failure_;
+    bool write_failed_ = false;
+    std::string record_file_;
     // The frames time-stamped and the game time of the last one.
     std::uint32_t frames_ = 0;
     double last_time_ = 0.0;

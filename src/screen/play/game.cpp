@@ -231,13 +231,7 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     Recreate_UI();
 
-    if (watch && mode == PlayMode::PLAYBACK) {
-        watching.emplace();
-        // A damaged recording plays up to its damage, where the watched game stops too.
-        bool damaged = false;
-        watching->last_frame = Recording_Frames(playback_file, &damaged);
-        watching->strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-    }
+    if (watch && mode == PlayMode::PLAYBACK) viewer = std::make_unique<Viewer>(static_cast<Viewer_Host&>(*this), playback_file);
 }
 
 Game::~Game() = default;
@@ -336,7 +330,7 @@ bool Game::Main_Loop() {
 }
 
 void Game::Frame() {
-    if (!watching) {
+    if (!viewer) {
         Frame_Steps();
         return;
     }
@@ -345,9 +339,9 @@ void Game::Frame() {
     try {
         Frame_Steps();
     } catch (const PlaybackEOF&) {
-        Reach_End();
+        viewer->Reach_End();
     } catch (const PlaybackError& e) {
-        Stop_On_Error(e.what());
+        viewer->Stop_On_Error(e.what());
     }
 }
 
@@ -359,16 +353,15 @@ void Game::Frame_Steps() {
     paused = pauses.Any();
     // The viewer's pause waits for input like an open menu; half speed's held frames do not.
     bool idle = paused;
-    if (watching) {
-        const bool stopped = watching->pace.paused || watching->error.has_value();
-        const bool held = watching->pace.Holds(clock.Frames());
-        idle = idle || stopped;
+    if (viewer) {
+        const bool held = viewer->Holds(clock.Frames());
+        idle = idle || viewer->Stopped();
         paused = idle || held;
-        if (!paused) ++watching->frame;
+        if (!paused) viewer->Count_Frame();
     }
 
-    if (watching) {
-        clock.Tick(watching->pace.Frame_Rate());
+    if (viewer) {
+        clock.Tick(viewer->Frame_Rate());
     } else if (Is_Playback(playback_mode)) {
         clock.Tick(0);
     } else {
@@ -399,7 +392,7 @@ void Game::Frame_Steps() {
         changed.push_back(map);
     }
     // While the viewer's strip is up, the messages stand on it rather than under it.
-    const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
+    const std::optional<Watch_View> strip = viewer ? viewer->Strip_View() : std::nullopt;
     std::optional<int> mail_floor;
     if (strip) {
         const int side = game_screen_surf.height();
@@ -423,8 +416,8 @@ void Game::Frame_Steps() {
         frame.alarm.Set(0.0);
     }
     if (strip) {
-        watching->strip.Draw(game_screen_surf, *strip);
-        if (const auto area = watching->strip.Shown_Area()) over.push_back(on_window(*area));
+        viewer->Strip().Draw(game_screen_surf, *strip);
+        if (const auto area = viewer->Strip().Shown_Area()) over.push_back(on_window(*area));
     }
     if (key_help) {
         const RectType at{map.left + (map.width - key_help.width()) / 2,
@@ -438,17 +431,14 @@ void Game::Frame_Steps() {
     Present(changed, present_all || menu_open);
     // A menu closed in this frame's input leaves its last picture: the next frame presents all.
     present_all = menu_open;
-    if (strip) watching->strip.Undraw(game_screen_surf);
+    if (strip) viewer->Strip().Undraw(game_screen_surf);
 
     g->Season_Frame(paused);
     g->Run_Timers(frame);
     if (g->Check_End(frame, paused, *demo, *ui, *this)) {
         Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
         menu_kind = Menu_Kind::END;
-        if (watching) {
-            watching->at_end = true;
-            std::cout << "End of recording" << std::endl;
-        }
+        if (viewer) viewer->Game_Ended();
         // The autosave of a game that is now over has nothing left to continue.
         if (owns_autosave) Remove_Autosave();
     }
@@ -472,9 +462,9 @@ void Game::Frame_Steps() {
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
     // A seek during the input brought a game whose frame is complete: the rest of this frame
     // belongs to the game it replaced.
-    if (!watching || g.get() == before_input) g->Sample_History(frame, paused);
+    if (!viewer || g.get() == before_input) g->Sample_History(frame, paused);
 
-    if (playback_mode == PlayMode::PLAYBACK && !watching) {
+    if (playback_mode == PlayMode::PLAYBACK && !viewer) {
         if (++resize_counter >= resize_period) {
             resize_counter = 0;
             resize_period += resize_period / 8;
@@ -557,7 +547,7 @@ void Game::Leave(bool to_desktop) {
 }
 
 bool Game::Menu_Shown() const {
-    return ui->Is_Menu_Open() || !g->game_running || (watching && watching->at_end);
+    return ui->Is_Menu_Open() || !g->game_running || (viewer && viewer->At_End());
 }
 
 bool Game::Draw_City_Panel() {
@@ -584,8 +574,8 @@ void Game::Handle_Event(const Event& e) {
         default:
             break;
     }
-    if (watching) {
-        Handle_Watch_Event(e);
+    if (viewer) {
+        viewer->Handle_Event(e);
         return;
     }
     if (Is_Playback(playback_mode)) return;
@@ -781,92 +771,13 @@ void Game::Special_Action(std::string_view name) {
     }
 }
 
-void Game::Handle_Watch_Event(const Event& e) {
-    Watching& w = *watching;
-    const bool in_menu = Menu_Shown();
-    switch (e.type) {
-        case Event_Kind::MOUSE_MOTION:
-            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            if (in_menu) current_menu->Mouse_Move(e.pos);
-            break;
-        case Event_Kind::MOUSE_BUTTON_DOWN: {
-            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            const std::optional<RectType> strip = w.strip.Shown_Area();
-            if (e.button == 1 && strip && strip->Contains(e.pos)) {
-                Seek(Bar_Frame_At(Strip_Bar(*strip), e.pos.x, w.last_frame));
-                Report_Watch();
-            } else if (e.button == 1 && in_menu) {
-                current_menu->Mouse_Down(e.pos);
-            }
-            break;
-        }
-        case Event_Kind::KEY_DOWN: {
-            const Watch_Command command = Watch_Key(e.key);
-            if (command == Watch_Command::NONE) {
-                if (in_menu) current_menu->Key_Press(e.key);
-                break;
-            }
-            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            Watch_Command_Do(command);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void Game::Watch_Command_Do(Watch_Command command) {
-    Watching& w = *watching;
-    switch (command) {
-        case Watch_Command::PAUSE:
-            w.pace.paused = !w.pace.paused;
-            break;
-        case Watch_Command::FASTER:
-            w.pace.Faster();
-            break;
-        case Watch_Command::SLOWER:
-            w.pace.Slower();
-            break;
-        case Watch_Command::FORWARD:
-            Seek(Frame_After_Days(w.frame, WATCH_JUMP_DAYS, w.last_frame));
-            break;
-        case Watch_Command::BACK:
-            Seek(Frame_After_Days(w.frame, -WATCH_JUMP_DAYS, w.last_frame));
-            break;
-        case Watch_Command::START:
-            Seek(0);
-            break;
-        case Watch_Command::END:
-            Seek(w.last_frame);
-            break;
-        case Watch_Command::NONE:
-            break;
-    }
-    Report_Watch();
-}
-
-void Game::Report_Watch() {
-    // Every message the game shows goes to its output; so does where the viewer stands.
-    const Watching& w = *watching;
-    std::cout << "Watching: frame " << w.frame << " of " << w.last_frame << ", day " << g->game_time.Get_Day()
-              << ", " << w.pace.Label() << std::endl;
-}
+Menu* Game::Shown_Menu() { return Menu_Shown() ? current_menu.get() : nullptr; }
 
 void Game::Seek(long target_frame) {
-    if (!watching) return;
-    Watching& w = *watching;
-    target_frame = std::clamp(target_frame, 0L, w.last_frame);
-    if (target_frame == w.frame && !w.error) return;
-    frame.alarm.Set(0.0);
-    try {
-        Recording_Seek seek = Seek_Recording(playback_file, target_frame);
-        Adopt(seek);
-    } catch (const PlaybackError& e) {
-        Stop_On_Error(e.what());
-    }
+    if (viewer) viewer->Seek(target_frame);
 }
 
-void Game::Adopt(Recording_Seek& seek) {
+void Game::Adopt_Seek(Recording_Seek& seek) {
     Driver::Handover handover = seek.driver->Release();
     seek.driver.reset();
     // The old data outlives the view that points into it.
@@ -880,13 +791,9 @@ void Game::Adopt(Recording_Seek& seek) {
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     old.reset();
 
-    Watching& w = *watching;
-    w.frame = seek.frame;
-    w.at_end = seek.at_end;
-    w.error.reset();
     Initialise_Mail();
     Set_Mail_Day(g->game_time.Get_Day());
-    if (w.at_end) {
+    if (seek.at_end) {
         current_menu = std::make_unique<Menu>(End_Menu_Items());
         menu_kind = Menu_Kind::END;
         std::cout << "End of recording" << std::endl;
@@ -898,53 +805,14 @@ void Game::Adopt(Recording_Seek& seek) {
     Recreate_UI();
 }
 
-void Game::Reach_End() {
-    Watching& w = *watching;
-    w.at_end = true;
-    w.last_frame = std::max(w.last_frame, w.frame);
+void Game::Open_End_Menu() {
     Open_Menu(std::make_unique<Menu>(End_Menu_Items()));
     menu_kind = Menu_Kind::END;
-    std::cout << "End of recording" << std::endl;
-}
-
-void Game::Stop_On_Error(const std::string& text) {
-    watching->error = text;
-    std::cout << "Playback error: " << text << std::endl;
-    frame.alarm.Set(0.0);
 }
 
 const std::optional<std::string>& Game::Watch_Error() const {
     static const std::optional<std::string> none;
-    return watching ? watching->error : none;
-}
-
-std::optional<Watch_View> Game::Watch_Strip_View() {
-    Watching& w = *watching;
-    const bool always = w.pace.paused || w.at_end || w.error;
-    if (!always && SDL_GetTicks() > w.strip_until) {
-        w.strip.Hide();
-        return std::nullopt;
-    }
-    Watch_View view;
-    view.day = static_cast<int>(g->game_time.Get_Day());
-    view.last_day = static_cast<int>(w.last_frame / FRAME_RATE);
-    view.season = g->season_fx->name;
-    view.pace = w.pace.Label();
-    view.frame = w.frame;
-    view.last_frame = w.last_frame;
-    if (w.error) {
-        view.error = true;
-        view.status.push_back("Playback error:");
-        std::string text = *w.error;
-        for (std::size_t at = 0; at <= text.size();) {
-            const std::size_t end = std::min(text.find('\n', at), text.size());
-            if (end > at) view.status.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-    } else if (w.at_end) {
-        view.status.push_back("End of recording");
-    }
-    return view;
+    return viewer ? viewer->Error() : none;
 }
 
 }  // namespace tolvane

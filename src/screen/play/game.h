@@ -16,6 +16,7 @@
 #include "canvas/frame_clock.h"
 #include "canvas/surface.h"
 #include "game/game_data.h"
+#include "play/viewer.h"
 #include "play/watch_strip.h"
 #include "game/pause.h"
 #include "random/game_random.h"
@@ -59,7 +60,7 @@ struct Recording_Seek;
 // How often a fast game (a playback, fast forward) presents its frames at most.
 inline constexpr int PRESENTS_PER_SECOND = 100;
 
-class Game : public Special_Action_Target {
+class Game : public Special_Action_Target, private Viewer_Host {
   public:
     // With `watch`, a PLAYBACK game is watched as a film: at the game's pace, with the
     // viewer's keys and control strip, seeking, and the end menu at the end of the recording.
@@ -88,8 +89,8 @@ class Game : public Special_Action_Target {
     // exactly the state the straight playback reaches there.
     void Seek(long target_frame);
     // The frame a watched recording stands at, and its last frame.
-    long Watch_Frame() const { return watching ? watching->frame : 0; }
-    long Watch_Last_Frame() const { return watching ? watching->last_frame : 0; }
+    long Watch_Frame() const { return viewer ? viewer->Frame() : 0; }
+    long Watch_Last_Frame() const { return viewer ? viewer->Last_Frame() : 0; }
     // The playback error that stopped a watched recording, or none.
     const std::optional<std::string>& Watch_Error() const;
     const Pause_Reasons& Pauses() const { return pauses; }
@@ -105,16 +106,12 @@ class Game : public Special_Action_Target {
   private:
     void Frame();
     void Frame_Steps();
-    // The viewer's share of the input: its keys and the strip; the rest goes to the end menu.
-    void Handle_Watch_Event(const Event& e);
-    void Watch_Command_Do(Watch_Command command);
-    // Prints where the viewer stands after the player moved it.
-    void Report_Watch();
-    void Reach_End();
-    void Stop_On_Error(const std::string& text);
-    void Adopt(Recording_Seek& seek);
-    // What the viewer's strip shows now, or none while it is hidden.
-    std::optional<Watch_View> Watch_Strip_View();
+    // What the viewer asks of the screen.
+    const Game_Data& Viewed_Game() const override { return *g; }
+    void Adopt_Seek(Recording_Seek& seek) override;
+    void Open_End_Menu() override;
+    void Silence_Alarm() override { frame.alarm.Set(0.0); }
+    Menu* Shown_Menu() override;
     void Handle_Event(const Event& e);
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
@@ -183,19 +180,8 @@ class Game : public Special_Action_Target {
     SurfaceType key_help;
     int resize_counter = 0, resize_period = 0;
 
-    // The viewer of a watched recording.
-    struct Watching {
-        Watch_Pace pace;
-        Watch_Strip strip;
-        // Frames begun since the set-up, and the recording's last frame.
-        long frame = 0;
-        long last_frame = 0;
-        bool at_end = false;
-        std::optional<std::string> error;
-        // SDL ticks until which the strip stays up.
-        std::uint32_t strip_until = 0;
-    };
-    std::optional<Watching> watching;
+    // The viewer of a watched recording, else none.
+    std::unique_ptr<Viewer> viewer;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,155 @@
+// The viewer of a watched recording: keys, the strip's click, jumps, the end and damage.
+#include "play/viewer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "canvas/menu.h"
+#include "game/game_data.h"
+#include "game/seek.h"
+
+namespace tolvane {
+
+Viewer::Viewer(Viewer_Host& viewer_host, std::string recording)
+    : host(viewer_host), file(std::move(recording)) {
+    // A damaged recording plays up to its damage, where the watched game stops too.
+    bool damaged = false;
+    last_frame = Recording_Frames(file, &damaged);
+    Keep_Strip_Up();
+}
+
+void Viewer::Keep_Strip_Up() { strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS; }
+
+void Viewer::Handle_Event(const Event& e) {
+    Menu* menu = host.Shown_Menu();
+    switch (e.type) {
+        case Event_Kind::MOUSE_MOTION:
+            Keep_Strip_Up();
+            if (menu) menu->Mouse_Move(e.pos);
+            break;
+        case Event_Kind::MOUSE_BUTTON_DOWN: {
+            Keep_Strip_Up();
+            const std::optional<RectType> shown = strip.Shown_Area();
+            if (e.button == 1 && shown && shown->Contains(e.pos)) {
+                Seek(Bar_Frame_At(Strip_Bar(*shown), e.pos.x, last_frame));
+                Report();
+            } else if (e.button == 1 && menu) {
+                menu->Mouse_Down(e.pos);
+            }
+            break;
+        }
+        case Event_Kind::KEY_DOWN: {
+            const Watch_Command command = Watch_Key(e.key);
+            if (command == Watch_Command::NONE) {
+                if (menu) menu->Key_Press(e.key);
+                break;
+            }
+            Keep_Strip_Up();
+            Do(command);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Viewer::Do(Watch_Command command) {
+    switch (command) {
+        case Watch_Command::PAUSE:
+            pace.paused = !pace.paused;
+            break;
+        case Watch_Command::FASTER:
+            pace.Faster();
+            break;
+        case Watch_Command::SLOWER:
+            pace.Slower();
+            break;
+        case Watch_Command::FORWARD:
+            Seek(Frame_After_Days(frame, WATCH_JUMP_DAYS, last_frame));
+            break;
+        case Watch_Command::BACK:
+            Seek(Frame_After_Days(frame, -WATCH_JUMP_DAYS, last_frame));
+            break;
+        case Watch_Command::START:
+            Seek(0);
+            break;
+        case Watch_Command::END:
+            Seek(last_frame);
+            break;
+        case Watch_Command::NONE:
+            break;
+    }
+    Report();
+}
+
+void Viewer::Report() {
+    // Every message the game shows goes to its output; so does where the viewer stands.
+    std::cout << "Watching: frame " << frame << " of " << last_frame << ", day "
+              << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
+}
+
+void Viewer::Seek(long target_frame) {
+    target_frame = std::clamp(target_frame, 0L, last_frame);
+    if (target_frame == frame && !error) return;
+    host.Silence_Alarm();
+    try {
+        Recording_Seek seek = Seek_Recording(file, target_frame);
+        frame = seek.frame;
+        at_end = seek.at_end;
+        error.reset();
+        host.Adopt_Seek(seek);
+    } catch (const PlaybackError& e) {
+        Stop_On_Error(e.what());
+    }
+}
+
+void Viewer::Reach_End() {
+    at_end = true;
+    last_frame = std::max(last_frame, frame);
+    host.Open_End_Menu();
+    std::cout << "End of recording" << std::endl;
+}
+
+void Viewer::Game_Ended() {
+    at_end = true;
+    std::cout << "End of recording" << std::endl;
+}
+
+void Viewer::Stop_On_Error(const std::string& text) {
+    error = text;
+    std::cout << "Playback error: " << text << std::endl;
+    host.Silence_Alarm();
+}
+
+std::optional<Watch_View> Viewer::Strip_View() {
+    const bool always = pace.paused || at_end || error;
+    if (!always && SDL_GetTicks() > strip_until) {
+        strip.Hide();
+        return std::nullopt;
+    }
+    const Game_Data& g = host.Viewed_Game();
+    Watch_View view;
+    view.day = static_cast<int>(g.game_time.Get_Day());
+    view.last_day = static_cast<int>(last_frame / FRAME_RATE);
+    view.season = g.season_fx->name;
+    view.pace = pace.Label();
+    view.frame = frame;
+    view.last_frame = last_frame;
+    if (error) {
+        view.error = true;
+        view.status.push_back("Playback error:");
+        const std::string& text = *error;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            if (end > at) view.status.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+    } else if (at_end) {
+        view.status.push_back("End of recording");
+    }
+    return view;
+}
+
+}  // namespace tolvane

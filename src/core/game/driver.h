@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/primitives.h"
 #include "game/game_data.h"
@@ -29,7 +31,18 @@ struct Driver_Options {
     std::optional<std::uint64_t> seed;
     // The game's test mode: a fixed backdrop (the test keys are the script's business).
     bool test_mode = false;
+    // RECORD: write a kept recording (one that goes on through saves), with this origin note.
+    bool kept = false;
+    std::string origin;
+    // OFF and RECORD: the game starts from this snapshot instead of a new map (a recording
+    // then holds it); empty for a new game.
+    std::vector<std::uint8_t> start_state;
 };
+
+// A game from a snapshot, ready to play on: its network draws from `demo` and the level's
+// difficulty is set. Throws Snapshot_Error for a damaged snapshot.
+std::unique_ptr<Game_Data> Game_From_State(std::span<const std::uint8_t> state, std::shared_ptr<Game_Random> demo,
+                                           Frame_Hooks* hooks = nullptr);
 
 class Driver : public Special_Action_Target {
   public:
@@ -37,11 +50,22 @@ class Driver : public Special_Action_Target {
     // (no menu open, focus held), where the loop handles input.
     using Script = std::function<void(Driver&)>;
 
+    // What a frame loop needs to go on with the game where the driver left it: the random
+    // source (with its recording read up to here), the data and the frame state.
+    struct Handover {
+        std::shared_ptr<Game_Random> demo;
+        std::unique_ptr<Game_Data> game;
+        Frame_State frame;
+    };
+
     // Sets the game up as a new game does: the random source for the mode (reading the
     // recording's level in playback and play-through), the data, the warm-up. A recording
     // that is empty or ends during the set-up raises PlaybackEOF; a damaged one PlaybackError.
     // A tutorial game switches the tutorial on; the driver switches it off when it goes.
     explicit Driver(const Driver_Options& options, Frame_Hooks* hooks = nullptr);
+    // Goes on with a game handed over (by Release, or a film's snapshot) in `mode`, the
+    // frames already run counted from `frames_run`.
+    Driver(Handover game, PlayMode mode, long frames_run, Frame_Hooks* hooks = nullptr);
     ~Driver() override;
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -67,13 +91,6 @@ class Driver : public Special_Action_Target {
     // Finishes a recording being written (it is finished anyway when the driver goes).
     void Finish_Recording();
 
-    // What a frame loop needs to go on with the game where the driver left it: the random
-    // source (with its recording read up to here), the data and the frame state.
-    struct Handover {
-        std::shared_ptr<Game_Random> demo;
-        std::unique_ptr<Game_Data> game;
-        Frame_State frame;
-    };
     // Hands the game over; the driver is spent and may only be destroyed afterwards. The
     // tutorial stays as it is (a tutorial game's lessons go on with the handed-over game).
     Handover Release();

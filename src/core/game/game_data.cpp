@@ -294,7 +294,9 @@ std::vector<Recorded_Pipe> Game_Data::Pipe_States() const {
 
 std::unique_ptr<Game_Data> New_Game(std::shared_ptr<Game_Random> demo, MenuCommand challenge,
                                     bool fixed_backdrop, Frame_Hooks* hooks) {
+    const std::uint64_t seed = demo->Seeded_With();
     auto g = std::make_unique<Game_Data>(std::move(demo), challenge);
+    if (seed != 0 && seed <= UINT32_MAX) g->map_seed = static_cast<std::uint32_t>(seed);
     if (fixed_backdrop) g->backdrop_rotation = 0;
 
     DIFFICULTY.Set(MenuCommand::INTERMEDIATE);

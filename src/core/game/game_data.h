@@ -138,6 +138,9 @@ class Game_Data : public Timestamp_Source {
     int wu_integral = 0;
     // Orientation of the map backdrop, 0 to 7; never drawn from the game's random source.
     int backdrop_rotation = 0;
+    // The seed that builds this map again at this level (Play This Map Again); none when
+    // unknown (a game from a save made before it was kept, or a seed beyond 32 bits).
+    std::optional<std::uint32_t> map_seed;
 };
 
 // What a player must not let pass unseen: the season (whose start sounds its warning), the

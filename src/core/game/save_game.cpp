@@ -15,6 +15,7 @@
 #include "base/config.h"
 #include "base/feedback.h"
 #include "base/safe_file.h"
+#include "game/kept_games.h"
 #include "game/snapshot.h"
 #include "random/game_random.h"
 
@@ -259,7 +260,8 @@ bool Is_Recording(const Game_Random& demo) {
 
 std::optional<std::string> Save_Game(Game_Data& g, Game_Random& demo, MenuCommand slot,
                                      std::string_view label_text) {
-    const bool recording = Is_Recording(demo);
+    // A kept recording goes on through the save.
+    const bool recording = Is_Recording(demo) && !Is_Kept(demo);
     std::optional<std::string> error = Save(g, slot, label_text);
     if (recording) End_Recording(demo);
     return error;
@@ -267,7 +269,12 @@ std::optional<std::string> Save_Game(Game_Data& g, Game_Random& demo, MenuComman
 
 Load_Result Restore_Game(const Game_Data& g, Game_Random& demo, MenuCommand slot) {
     Load_Result result = Load(g, slot);
-    if (result.data && Is_Recording(demo)) End_Recording(demo);
+    if (result.data && Is_Kept(demo)) {
+        // The game left ends its kept recording; the restored one starts its own.
+        Finish_Kept_Game(static_cast<Play_and_Record&>(demo), g);
+    } else if (result.data && Is_Recording(demo)) {
+        End_Recording(demo);
+    }
     return result;
 }
 

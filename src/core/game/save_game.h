@@ -85,13 +85,15 @@ std::optional<std::string> Get_Info(MenuCommand slot);
 
 // The game screen's save: Save, and when `demo` (the game's own source, which may differ
 // from the restored network's) was recording, the recording ends closed and complete and
-// RECORDING_ENDED is posted once.
+// RECORDING_ENDED is posted once. A kept recording goes on.
 std::optional<std::string> Save_Game(Game_Data& g, Game_Random& demo, MenuCommand slot,
                                      std::string_view label_text);
 
 // The game screen's restore: Load, and on success ends a recording that `demo` is writing,
-// as a save does, since its playback could not rebuild the restored game. A failed
-// restore changes nothing, the recording included.
+// as a save does, since its playback could not rebuild the restored game (a kept recording
+// is finished with its END and entered in the list, silently; the caller starts the restored
+// game's own with Begin_Kept_From_State). A failed restore changes nothing, the recording
+// included.
 Load_Result Restore_Game(const Game_Data& g, Game_Random& demo, MenuCommand slot);
 
 // Whether `demo` is writing a recording.

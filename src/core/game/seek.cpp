@@ -11,30 +11,15 @@
 
 namespace tolvane {
 
-namespace {
 
-// Silences the feedback sinks for the life of the object and puts the old ones back.
-class Muted_Feedback {
-  public:
-    Muted_Feedback()
-        : sound_(Set_Sound_Sink(nullptr)),
-          mail_(Set_Mail_Sink(nullptr)),
-          persisting_(Set_Persisting_Sound_Backend(nullptr)) {}
-    ~Muted_Feedback() {
-        Set_Sound_Sink(std::move(sound_));
-        Set_Mail_Sink(std::move(mail_));
-        Set_Persisting_Sound_Backend(persisting_);
-    }
-    Muted_Feedback(const Muted_Feedback&) = delete;
-    Muted_Feedback& operator=(const Muted_Feedback&) = delete;
+Muted_Feedback::Muted_Feedback()
+    : sound_(Set_Sound_Sink(nullptr)), mail_(Set_Mail_Sink(nullptr)), persisting_(Set_Persisting_Sound_Backend(nullptr)) {}
 
-  private:
-    Sound_Sink sound_;
-    Mail_Sink mail_;
-    Persisting_Sound_Backend* persisting_;
-};
-
-}  // namespace
+Muted_Feedback::~Muted_Feedback() {
+    Set_Sound_Sink(std::move(sound_));
+    Set_Mail_Sink(std::move(mail_));
+    Set_Persisting_Sound_Backend(persisting_);
+}
 
 Recording_Seek Seek_Recording(const std::string& file, long target_frame) {
     Muted_Feedback muted;

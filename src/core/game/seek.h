@@ -5,9 +5,25 @@
 #include <memory>
 #include <string>
 
+#include "base/feedback.h"
 #include "game/driver.h"
 
 namespace tolvane {
+
+// Silences the sound effects, messages and looping sounds for the life of the object and puts
+// the old sinks back: frames replayed to reach another belong to nobody watching.
+class Muted_Feedback {
+  public:
+    Muted_Feedback();
+    ~Muted_Feedback();
+    Muted_Feedback(const Muted_Feedback&) = delete;
+    Muted_Feedback& operator=(const Muted_Feedback&) = delete;
+
+  private:
+    Sound_Sink sound_;
+    Mail_Sink mail_;
+    Persisting_Sound_Backend* persisting_;
+};
 
 // Where a seek landed.
 struct Recording_Seek {

@@ -448,6 +448,11 @@ class Snapshot_Reader {
         g->warning_given = in.Bool();
         g->wu_integral = in.Amount();
         g->backdrop_rotation = in.I32_In(0, 7, "backdrop");
+        // The map's seed, when known, trails the rest; snapshots made before it end here.
+        if (in.Left() == 4) {
+            const std::uint32_t seed = in.U32();
+            if (seed != 0) g->map_seed = seed;
+        }
         if (in.Left() != 0) in.Fail("bytes after the end of the snapshot");
         finished = true;
         return g;
@@ -840,6 +845,7 @@ std::vector<std::uint8_t> Encode_Snapshot(const Game_Data& g) {
     w.Bool(g.warning_given);
     w.I32(g.wu_integral);
     w.I32(g.backdrop_rotation);
+    if (g.map_seed) w.U32(*g.map_seed);
     return std::move(w.bytes);
 }
 

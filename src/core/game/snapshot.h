@@ -50,7 +50,8 @@ class Snapshot_Error : public std::runtime_error {
 
 // The whole game as it stands: the clock, every field, the network with its items, indexes
 // and the kind of its random source (never its generator or streams, nor the pipes' dot
-// positions, which Pre_Save drops anyway), the season object and the history.
+// positions, which Pre_Save drops anyway), the season object and the history, and last the
+// map's seed when known (a snapshot without it still loads, with the seed unknown).
 std::vector<std::uint8_t> Encode_Snapshot(const Game_Data& g);
 
 // The version stored at the start of a snapshot, read without decoding the rest.

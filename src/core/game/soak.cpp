@@ -4,13 +4,47 @@
 
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "game/driver.h"
+#include "game/kept_games.h"
 #include "game/scripted_player.h"
 #include "world/network.h"
 
 namespace tolvane {
+
+Soak_Report Record_Long_Game(double days, const std::string& record_file, MenuCommand level,
+                             const std::function<void(double, long)>& progress) {
+    Soak_Report report;
+    Driver_Options options;
+    options.level = level;
+    options.seed = 1;
+    options.mode = PlayMode::RECORD;
+    options.record_file = record_file;
+    options.kept = true;
+    Driver driver(options);
+    Builder_Script builder;
+    driver.Set_Script(std::ref(builder));
+    const Game_Data& g = driver.Game();
+    double next_progress = 500.0;
+    while (driver.Running() && g.game_time.time() < days) {
+        driver.Frame();
+        ++report.frames;
+        if (progress && g.game_time.time() >= next_progress) {
+            progress(g.game_time.time(), Resident_Memory_KB());
+            next_progress += 500.0;
+        }
+    }
+    Finish_Kept_Game(*driver.Recorder(), driver.Game());
+    if (std::optional<std::string> failure = driver.Recorder()->Take_Write_Failure()) {
+        throw std::runtime_error(*failure);
+    }
+    report.days = g.game_time.time();
+    report.games = 1;
+    report.last_rss_kb = Resident_Memory_KB();
+    return report;
+}
 
 long Resident_Memory_KB() {
     std::ifstream statm("/proc/self/statm");

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "base/primitives.h"
+
 namespace tolvane {
 
 struct Soak_Report {
@@ -23,6 +25,12 @@ struct Soak_Report {
 // (each replacing the last). `progress` hears the day count and resident memory now and then.
 Soak_Report Run_Soak(double days, const std::string& record_file = "",
                      const std::function<void(double days, long rss_kb)>& progress = {});
+
+// Plays one long game for `days` game days (or until it ends) with the scripted builder,
+// recorded into `record_file` as a kept game (with its END), for measuring how a film of a
+// long recording opens and jumps. Peaceful by default: no season ends it early.
+Soak_Report Record_Long_Game(double days, const std::string& record_file, MenuCommand level = MenuCommand::PEACEFUL,
+                             const std::function<void(double days, long rss_kb)>& progress = {});
 
 // This process's resident memory in kilobytes, or 0 where it cannot be read.
 long Resident_Memory_KB();

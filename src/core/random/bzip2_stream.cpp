@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 namespace tolvane {
 
@@ -66,11 +67,19 @@ void File_Closer::operator()(std::FILE* file) const { std::fclose(file); }
 
 void Bzip2_Writer::Stream_Ender::operator()(bz_stream* s) const { BZ2_bzCompressEnd(s); }
 
-Bzip2_Writer::Bzip2_Writer(const std::string& file_name_, int block_size_100k)
-    : file_name(file_name_), out_buffer(BUFFER_SIZE) {
+Bzip2_Writer::Bzip2_Writer(const std::string& file_name_, int block_size_100k, std::size_t segment_bytes_)
+    : file_name(file_name_), segment_bytes(segment_bytes_), block_size(std::clamp(block_size_100k, 1, 9)) {
     errno = 0;
     file.reset(std::fopen(file_name.c_str(), "wb"));
     if (!file) throw Bzip2_Error(Error_Text("Cannot create recording file", file_name));
+    if (segment_bytes > 0) {
+        gathering.reserve(segment_bytes + 1024);
+        segmented_open = true;
+        worker = std::thread([this] { Compress_Segments(); });
+        Register_Writer(this);
+        return;
+    }
+    out_buffer.resize(BUFFER_SIZE);
     const int result = BZ2_bzCompressInit(&state, std::clamp(block_size_100k, 1, 9), 0, 0);
     if (result != BZ_OK) {
         throw Bzip2_Error("Cannot start compressing '" + file_name + "': bzip2 error " +
@@ -99,12 +108,84 @@ void Bzip2_Writer::Write_Out() {
 }
 
 void Bzip2_Writer::Drop_Open() {
+    Stop_Worker();
     stream.reset();
     file.reset();
     Unregister_Writer(this);
 }
 
+// Segments waiting beyond this make Write wait for the thread: the disk is slower than play.
+constexpr std::size_t MAX_WAITING_SEGMENTS = 8;
+
+void Bzip2_Writer::Hand_Over_Segment() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return waiting.size() < MAX_WAITING_SEGMENTS; });
+    waiting.push_back(std::move(gathering));
+    gathering = {};
+    gathering.reserve(segment_bytes + 1024);
+    changed.notify_all();
+}
+
+void Bzip2_Writer::Compress_Segments() {
+    std::vector<char> packed;
+    for (;;) {
+        std::vector<std::uint8_t> segment;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [this] { return stopping || !waiting.empty(); });
+            if (waiting.empty()) return;
+            segment = std::move(waiting.front());
+            waiting.pop_front();
+            changed.notify_all();
+            if (!worker_failure.empty()) continue;
+        }
+        // bzip2's bound on its output: 1% more than the input and 600 bytes.
+        auto size = static_cast<unsigned>(segment.size() + segment.size() / 100 + 600);
+        packed.resize(size);
+        int result = BZ2_bzBuffToBuffCompress(packed.data(), &size, reinterpret_cast<char*>(segment.data()),
+                                              static_cast<unsigned>(segment.size()), block_size, 0, 0);
+        std::string failure;
+        if (result != BZ_OK) {
+            failure = "Cannot compress '" + file_name + "': bzip2 error " + std::to_string(result);
+        } else {
+            errno = 0;
+            if (std::fwrite(packed.data(), 1, size, file.get()) != size)
+                failure = Error_Text("Cannot write recording file", file_name);
+        }
+        if (!failure.empty()) {
+            const std::lock_guard<std::mutex> guard(lock);
+            worker_failure = failure;
+        }
+    }
+}
+
+void Bzip2_Writer::Stop_Worker() {
+    if (!worker.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+        changed.notify_all();
+    }
+    worker.join();
+}
+
 void Bzip2_Writer::Write(const std::uint8_t* data, std::size_t size) {
+    if (segment_bytes > 0) {
+        if (!segmented_open) throw Bzip2_Error("Recording file '" + file_name + "' is already finished");
+        std::string failure;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            failure = worker_failure;
+        }
+        if (!failure.empty()) {
+            segmented_open = false;
+            Drop_Open();
+            throw Bzip2_Error(failure);
+        }
+        gathering.insert(gathering.end(), data, data + size);
+        if (gathering.size() >= segment_bytes) Hand_Over_Segment();
+        return;
+    }
     if (!stream) throw Bzip2_Error("Recording file '" + file_name + "' is already finished");
     while (size > 0) {
         // avail_in is an unsigned int: feed very large writes in parts.
@@ -128,6 +209,21 @@ void Bzip2_Writer::Write(const std::uint8_t* data, std::size_t size) {
 }
 
 void Bzip2_Writer::Finish() {
+    if (segment_bytes > 0) {
+        if (!segmented_open) return;
+        segmented_open = false;
+        if (!gathering.empty()) Hand_Over_Segment();
+        Stop_Worker();
+        errno = 0;
+        const bool flushed = std::fflush(file.get()) == 0;
+        const std::string flush_error = flushed ? "" : Error_Text("Cannot complete recording file", file_name);
+        const bool closed = std::fclose(file.release()) == 0;
+        Unregister_Writer(this);
+        if (!worker_failure.empty()) throw Bzip2_Error(worker_failure);
+        if (!flushed) throw Bzip2_Error(flush_error);
+        if (!closed) throw Bzip2_Error(Error_Text("Cannot complete recording file", file_name));
+        return;
+    }
     if (!stream) return;
     int result = BZ_FINISH_OK;
     while (result != BZ_STREAM_END) {
@@ -159,6 +255,24 @@ Bzip2_Reader::Bzip2_Reader(const std::string& file_name)
     if (!file) throw Bzip2_Error(Error_Text("Cannot open recording file", file_name));
 }
 
+Bzip2_Reader::Bzip2_Reader(const std::string& file_name, std::uint64_t compressed_offset,
+                           std::uint64_t start_position)
+    : Bzip2_Reader(file_name) {
+    if (std::fseek(file.get(), static_cast<long>(compressed_offset), SEEK_SET) != 0)
+        throw Bzip2_Error(Error_Text("Cannot seek in recording file", file_name));
+    taken_in = compressed_offset;
+    produced = start_position;
+    position = start_position;
+}
+
+std::pair<std::uint64_t, std::uint64_t> Bzip2_Reader::Stream_Start_Of(std::uint64_t at) const {
+    // The last stream that began at or before `at`.
+    auto it = std::upper_bound(stream_starts.begin(), stream_starts.end(), at,
+                               [](std::uint64_t p, const auto& start) { return p < start.second; });
+    if (it == stream_starts.begin()) return {0, 0};
+    return *std::prev(it);
+}
+
 Bzip2_Reader::Bzip2_Reader(std::vector<std::uint8_t> compressed)
     : source_name("(memory)"), memory(std::move(compressed)), out_buffer(BUFFER_SIZE) {}
 
@@ -176,6 +290,7 @@ bool Bzip2_Reader::Refill() {
         }
         state.next_in = in_buffer.data();
         state.avail_in = static_cast<unsigned>(got);
+        taken_in += got;
         return true;
     }
     // Memory: hand the buffer over in parts that fit avail_in.
@@ -188,6 +303,7 @@ bool Bzip2_Reader::Refill() {
     state.next_in = reinterpret_cast<char*>(memory.data() + memory_used);
     state.avail_in = static_cast<unsigned>(part);
     memory_used += part;
+    taken_in += part;
     return true;
 }
 
@@ -238,13 +354,15 @@ std::size_t Bzip2_Reader::Decompress(std::uint8_t* data, std::size_t size) {
                     at_end = true;
                     break;
                 }
+                stream_starts.emplace_back(taken_in - state.avail_in, produced);
                 Start_Stream();
             }
             state.next_out = reinterpret_cast<char*>(data + got);
             state.avail_out = static_cast<unsigned>(size - got);
             const int result = BZ2_bzDecompress(&state);
-            const std::size_t produced = (size - got) - state.avail_out;
-            got += produced;
+            const std::size_t made = (size - got) - state.avail_out;
+            got += made;
+            produced += made;
             if (result == BZ_STREAM_END) {
                 stream.reset();
                 ++streams_done;
@@ -264,7 +382,7 @@ std::size_t Bzip2_Reader::Decompress(std::uint8_t* data, std::size_t size) {
                 default:
                     Fail("bzip2 error " + std::to_string(result));
             }
-            if (produced == 0 && state.avail_in == 0 && input_done)
+            if (made == 0 && state.avail_in == 0 && input_done)
                 Fail("the compressed data ends before the end of the bzip2 stream");
         }
     } catch (const Bzip2_Error& e) {

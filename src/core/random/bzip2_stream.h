@@ -3,12 +3,17 @@
 
 #include <bzlib.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvane {
@@ -28,10 +33,17 @@ using File_Handle = std::unique_ptr<std::FILE, File_Closer>;
 // finished and the file closed by Finish, or by the destructor at the latest; while any
 // writer is open, handlers registered with std::atexit and std::set_terminate finish it
 // too, so the file is complete however the program ends short of a fatal signal.
+//
+// A segmented writer (segment_bytes > 0) writes a chain of whole bzip2 streams instead: the
+// data is gathered until a Write fills a segment, and each segment is compressed and written
+// on a background thread, so that no Write waits for a block's compression. A caller that
+// writes whole packets gets streams that each start at a packet. A failure on the thread is
+// reported by the next Write or by Finish.
 class Bzip2_Writer {
   public:
     // Throws Bzip2_Error when the file cannot be created.
-    explicit Bzip2_Writer(const std::string& file_name, int block_size_100k = 9);
+    explicit Bzip2_Writer(const std::string& file_name, int block_size_100k = 9,
+                          std::size_t segment_bytes = 0);
     ~Bzip2_Writer();
     Bzip2_Writer(const Bzip2_Writer&) = delete;
     Bzip2_Writer& operator=(const Bzip2_Writer&) = delete;
@@ -50,12 +62,28 @@ class Bzip2_Writer {
     };
     void Write_Out();
     void Drop_Open();
+    void Hand_Over_Segment();
+    void Compress_Segments();
+    void Stop_Worker();
 
     std::string file_name;
     File_Handle file;
     bz_stream state{};
     std::unique_ptr<bz_stream, Stream_Ender> stream;  // ends state; null once finished
     std::vector<char> out_buffer;
+
+    // The segmented writer's state: the segment being gathered, those waiting for the thread,
+    // and the thread's first failure.
+    std::size_t segment_bytes = 0;
+    int block_size = 9;
+    std::vector<std::uint8_t> gathering;
+    std::deque<std::vector<std::uint8_t>> waiting;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stopping = false;
+    bool segmented_open = false;
+    std::string worker_failure;
+    std::thread worker;
 };
 
 // Reads the decompressed bytes of a bzip2 file or buffer, a few at a time. Memory stays
@@ -69,6 +97,9 @@ class Bzip2_Reader {
     explicit Bzip2_Reader(const std::string& file_name);
     // Reads from a copy of compressed bytes held in memory.
     explicit Bzip2_Reader(std::vector<std::uint8_t> compressed);
+    // Reads a file from the start of a bzip2 stream at `compressed_offset`, whose first byte
+    // is the decompressed byte `position` of the whole file.
+    Bzip2_Reader(const std::string& file_name, std::uint64_t compressed_offset, std::uint64_t position);
     ~Bzip2_Reader();
     Bzip2_Reader(const Bzip2_Reader&) = delete;
     Bzip2_Reader& operator=(const Bzip2_Reader&) = delete;
@@ -79,6 +110,9 @@ class Bzip2_Reader {
     std::size_t Read(std::uint8_t* data, std::size_t size);
     // Decompressed bytes delivered so far.
     std::uint64_t Position() const { return position; }
+    // The start of the stream that holds the decompressed byte `at` (at most the bytes
+    // decompressed so far): its compressed offset and its first decompressed byte.
+    std::pair<std::uint64_t, std::uint64_t> Stream_Start_Of(std::uint64_t at) const;
 
   private:
     struct Stream_Ender {
@@ -108,6 +142,11 @@ class Bzip2_Reader {
     std::vector<std::uint8_t> out_buffer;
     std::size_t out_next = 0;    // the first byte of out_buffer not yet delivered
     std::size_t out_filled = 0;  // the bytes of out_buffer that hold output
+    // Compressed bytes taken in so far, from the file's start; decompressed bytes made so far.
+    std::uint64_t taken_in = 0;
+    std::uint64_t produced = 0;
+    // (compressed offset, decompressed position) of every stream begun, in order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> stream_starts;
 };
 
 }  // namespace tolvane

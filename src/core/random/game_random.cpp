@@ -26,6 +26,16 @@ constexpr std::array<Field, 5> N_LAYOUT{BYTE_FIELD, BYTE_FIELD, BYTE_FIELD, INT3
 constexpr std::array<Field, 5> P_LAYOUT{BYTE_FIELD, BYTE_FIELD, BYTE_FIELD, BYTE_FIELD, DOUBLE_FIELD};
 constexpr std::array<Field, 4> ST_LAYOUT{UINT32_FIELD, DOUBLE_FIELD, DOUBLE_FIELD, DOUBLE_FIELD};
 constexpr std::array<Field, 2> NEIGHBOUR_LAYOUT{DOUBLE_FIELD, DOUBLE_FIELD};
+// A kept recording's header: its format, when it began (seconds since 1970, in two halves),
+// the map's seed (0 for unknown) and whether the game starts from a state.
+constexpr std::array<Field, 5> KEPT_LAYOUT{UINT32_FIELD, UINT32_FIELD, UINT32_FIELD, UINT32_FIELD, BYTE_FIELD};
+constexpr std::array<Field, 1> STATE_END_LAYOUT{UINT32_FIELD};
+constexpr std::int64_t KEPT_FORMAT = 1;
+// A kept recording's bzip2 streams hold this much each (before compression): a jump into the
+// recording decompresses at most one of them.
+constexpr std::size_t KEPT_SEGMENT_BYTES = 256 * 1024;
+// The largest state a kept recording holds, as the largest save.
+constexpr std::size_t KEPT_MAX_STATE = 16u << 20;
 
 constexpr std::string_view ACTION_PREFIX = "ACTION_";
 constexpr std::string_view SPECIAL_PREFIX = "SPECIAL_";
@@ -125,13 +135,64 @@ void Play_and_Record::Close_Streams() {
     if (record) {
         // Drop the writer even when finishing fails, then report the failure.
         const std::unique_ptr<Bzip2_Writer> writer = std::move(record);
-        writer->Finish();
+        if (!kept_) {
+            writer->Finish();
+            return;
+        }
+        try {
+            writer->Finish();
+        } catch (const Bzip2_Error& e) {
+            write_failure_ = e.what();
+        }
     }
 }
 
 void Play_and_Record::Pre_Save() {
     Game_Random::Pre_Save();
+    // A kept recording goes on: every draw after the save is recorded as it is made, so a
+    // playback follows the new generator without knowing its seed.
+    if (kept_ && !play) return;
     Close_Streams();
+}
+
+std::optional<std::string> Play_and_Record::Take_Write_Failure() {
+    std::optional<std::string> failure = std::move(write_failure_);
+    write_failure_.reset();
+    if (failure) write_failed_ = true;
+    return failure;
+}
+
+Play_Mark Play_and_Record::Mark() const {
+    Play_Mark mark;
+    if (!play) return mark;
+    mark.position = play->Position();
+    // A peeked packet was read from the stream before the position.
+    const std::uint64_t packet_start =
+        peek_buffer ? mark.position - 2 - peek_buffer->name.size() - peek_buffer->payload.size() : mark.position;
+    std::tie(mark.stream_offset, mark.stream_position) = play->Stream_Start_Of(packet_start);
+    mark.peeked = peek_buffer;
+    return mark;
+}
+
+void Play_and_Record::Resume_Read(const std::string& file, const Play_Mark& mark, const Recording_Header& header) {
+    end_met_ = false;
+    peek_buffer.reset();
+    play.reset();
+    try {
+        play = std::make_unique<Bzip2_Reader>(file, mark.stream_offset, mark.stream_position);
+    } catch (const Bzip2_Error& e) {
+        throw PlaybackError(e.what());
+    }
+    std::vector<std::uint8_t> skip(64 * 1024);
+    while (play->Position() < mark.position) {
+        const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(skip.size(), mark.position - play->Position()));
+        if (Read_Play(skip.data(), part) < part) {
+            throw PlaybackError("When reading the recording at " + Hex(Play_Position()) + " - it ends before " +
+                                Hex(mark.position));
+        }
+    }
+    peek_buffer = mark.peeked;
+    header_ = header;
 }
 
 void Play_and_Record::begin_write(const std::string& file, MenuCommand challenge,
@@ -141,13 +202,108 @@ void Play_and_Record::begin_write(const std::string& file, MenuCommand challenge
         old->Finish();
     }
     record = std::make_unique<Bzip2_Writer>(file);
+    record_file_ = file;
+    kept_ = false;
+    frames_written_ = 0;
     const std::uint32_t seed = fixed_seed ? *fixed_seed : Unpredictable_Seed();
     write_specific("GAME", GAME_LAYOUT, {Int(WRITE_HEADER_NUMBER)});
     write_specific("SEED", SEED_LAYOUT, {Int(seed), Int(static_cast<int>(challenge))});
+    header_ = Recording_Header{};
+    header_.challenge = challenge;
+    header_.seed = seed;
     Reseed(seed);
 }
 
+void Play_and_Record::begin_write_kept(const std::string& file, Recording_Header header) {
+    if (record) {
+        const std::unique_ptr<Bzip2_Writer> old = std::move(record);
+        old->Finish();
+    }
+    if (header.state.size() > KEPT_MAX_STATE) throw std::invalid_argument("the state is too large to keep");
+    record = std::make_unique<Bzip2_Writer>(file, 9, KEPT_SEGMENT_BYTES);
+    record_file_ = file;
+    kept_ = true;
+    write_failure_.reset();
+    write_failed_ = false;
+    frames_written_ = 0;
+    if (header.seed == 0) header.seed = Unpredictable_Seed();
+    // A new map is built from the recording's own seed.
+    if (header.state.empty() && !header.map_seed) header.map_seed = header.seed;
+    header.kept = true;
+    header_ = std::move(header);
+    write_specific("GAME", GAME_LAYOUT, {Int(WRITE_HEADER_NUMBER)});
+    write_specific("SEED", SEED_LAYOUT, {Int(header_.seed), Int(static_cast<int>(header_.challenge))});
+    Write_Kept_Header();
+    Reseed(header_.seed);
+}
+
+void Play_and_Record::Write_Kept_Header() {
+    const auto started = static_cast<std::uint64_t>(std::max<std::int64_t>(header_.started, 0));
+    write_specific("KEPT", KEPT_LAYOUT,
+                   {Int(KEPT_FORMAT), Int(static_cast<std::int64_t>(started & 0xFFFFFFFFu)),
+                    Int(static_cast<std::int64_t>(started >> 32)), Int(header_.map_seed.value_or(0)),
+                    Int(header_.state.empty() ? 0 : 1)});
+    if (!header_.origin.empty()) {
+        std::string origin = header_.origin.substr(0, MAX_PACKET_PART);
+        // Never cut a character in two.
+        while (!Is_Valid_UTF8(origin)) origin.pop_back();
+        const std::array<Field, 1> layout{Raw_Field(origin.size())};
+        write_specific("ORIGIN", layout, {std::vector<std::uint8_t>(origin.begin(), origin.end())});
+    }
+    if (header_.state.empty()) return;
+    for (std::size_t at = 0; at < header_.state.size(); at += MAX_PACKET_PART) {
+        const std::size_t part = std::min(MAX_PACKET_PART, header_.state.size() - at);
+        const std::array<Field, 1> layout{Raw_Field(part)};
+        const auto begin = header_.state.begin() + static_cast<std::ptrdiff_t>(at);
+        write_specific("STATE", layout, {std::vector<std::uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(part))});
+    }
+    write_specific("STATE_END", STATE_END_LAYOUT, {Int(static_cast<std::int64_t>(header_.state.size()))});
+}
+
+void Play_and_Record::Read_Kept_Header() {
+    // An older recording goes on with the network's first draw; one that ends here meets its
+    // end again at that draw.
+    try {
+        if (peek_any().name != "KEPT") return;
+    } catch (const PlaybackEOF&) {
+        return;
+    }
+    const Packet_Values kept = read_specific("KEPT", KEPT_LAYOUT);
+    if (Int_At(kept, 0) != KEPT_FORMAT) {
+        throw PlaybackError("When reading packet before " + Hex(Play_Position()) + ", kept format " +
+                            std::to_string(Int_At(kept, 0)) + " is not one this version can play");
+    }
+    header_.kept = true;
+    header_.started = static_cast<std::int64_t>(static_cast<std::uint64_t>(Int_At(kept, 1)) |
+                                                (static_cast<std::uint64_t>(Int_At(kept, 2)) << 32));
+    if (Int_At(kept, 3) != 0) header_.map_seed = static_cast<std::uint32_t>(Int_At(kept, 3));
+    const bool from_state = Int_At(kept, 4) != 0;
+    if (peek_any().name == "ORIGIN") {
+        const Packet origin = read_any();
+        header_.origin.assign(origin.payload.begin(), origin.payload.end());
+        if (!Is_Valid_UTF8(header_.origin)) {
+            throw PlaybackError("When reading packet before " + Hex(Play_Position()) +
+                                " - the origin note is not valid UTF-8");
+        }
+    }
+    if (!from_state) return;
+    while (peek_any().name == "STATE") {
+        const Packet part = read_any();
+        if (header_.state.size() + part.payload.size() > KEPT_MAX_STATE) {
+            throw PlaybackError("When reading packet before " + Hex(Play_Position()) + " - the state is too large");
+        }
+        header_.state.insert(header_.state.end(), part.payload.begin(), part.payload.end());
+    }
+    const std::int64_t size = Int_At(read_specific("STATE_END", STATE_END_LAYOUT), 0);
+    if (size != static_cast<std::int64_t>(header_.state.size()) || size == 0) {
+        throw PlaybackError("When reading packet before " + Hex(Play_Position()) + ", the state holds " +
+                            std::to_string(header_.state.size()) + " bytes where STATE_END says " +
+                            std::to_string(size));
+    }
+}
+
 MenuCommand Play_and_Record::begin_read(const std::string& file) {
+    end_met_ = false;
     peek_buffer.reset();
     play.reset();
     try {
@@ -159,6 +315,7 @@ MenuCommand Play_and_Record::begin_read(const std::string& file) {
 }
 
 MenuCommand Play_and_Record::begin_read_bytes(std::vector<std::uint8_t> compressed) {
+    end_met_ = false;
     peek_buffer.reset();
     play = std::make_unique<Bzip2_Reader>(std::move(compressed));
     return Read_Header();
@@ -192,6 +349,10 @@ MenuCommand Play_and_Record::Read_Header() {
                                 ") is not a level");
     }
     Reseed(static_cast<std::uint64_t>(Int_At(seed, 0)));
+    header_ = Recording_Header{};
+    header_.challenge = *challenge;
+    header_.seed = static_cast<std::uint32_t>(Int_At(seed, 0));
+    Read_Kept_Header();
     return *challenge;
 }
 
@@ -214,7 +375,17 @@ void Play_and_Record::Write_Packet(std::string_view name, const std::vector<std:
     bytes[1] = static_cast<std::uint8_t>(payload.size());
     std::copy(name.begin(), name.end(), bytes.begin() + 2);
     std::copy(payload.begin(), payload.end(), bytes.begin() + 2 + static_cast<std::ptrdiff_t>(name.size()));
-    record->Write(bytes.data(), 2 + name.size() + payload.size());
+    if (!kept_) {
+        record->Write(bytes.data(), 2 + name.size() + payload.size());
+        return;
+    }
+    // A kept recording that cannot be written ends; the game goes on unrecorded.
+    try {
+        record->Write(bytes.data(), 2 + name.size() + payload.size());
+    } catch (const Bzip2_Error& e) {
+        write_failure_ = e.what();
+        record.reset();
+    }
 }
 
 void Play_and_Record::write_specific(std::string_view name, Packet_Layout layout,
@@ -231,6 +402,7 @@ Packet Play_and_Record::read_any() {
         return packet;
     }
     if (!play) throw std::logic_error("read_any: no recording is being played");
+    if (end_met_) throw PlaybackEOF();
     std::array<std::uint8_t, 2> header;
     const std::size_t header_got = Read_Play(header.data(), header.size());
     if (header_got == 0) throw PlaybackEOF();
@@ -253,6 +425,11 @@ Packet Play_and_Record::read_any() {
     if (!Is_Valid_UTF8(packet.name)) {
         throw PlaybackError("When reading packet name before " + Hex(Play_Position()) +
                             " - the name is not valid UTF-8");
+    }
+    // The END packet closes a recording: the playback ends there as at the end of the file.
+    if (packet.name == "END") {
+        end_met_ = true;
+        throw PlaybackEOF();
     }
     return packet;
 }
@@ -369,6 +546,7 @@ void Play_and_Record::timestamp(const Timestamp_Source& g) {
         "TS", TS_LAYOUT,
         {g.Game_Time(), g.City_Supply(), g.City_Demand(), Int(static_cast<std::int64_t>(wells.size())),
          Int(static_cast<std::int64_t>(nodes.size())), Int(static_cast<std::int64_t>(pipes.size()))});
+    if (record) ++frames_written_;
     for (const GridPosition& w : wells) read_and_write("W", W_LAYOUT, {Int(w.x), Int(w.y)});
     for (const Recorded_Node& n : nodes) {
         read_and_write("N", N_LAYOUT,

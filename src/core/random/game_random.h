@@ -80,6 +80,34 @@ class Special_Action_Target {
     virtual void Special_Action(std::string_view name) = 0;
 };
 
+// What a recording says about itself. GAME and SEED start every recording; a kept recording
+// (one of the player's history of games) adds a KEPT packet (when it began, the map's seed),
+// an ORIGIN note, and, for a game that starts from a state rather than a new map, that
+// state's snapshot in STATE packets of at most 255 bytes and a STATE_END with its size.
+struct Recording_Header {
+    MenuCommand challenge = MenuCommand::INTERMEDIATE;
+    std::uint32_t seed = 0;
+    bool kept = false;
+    // When the recording began, in seconds since 1970 (UTC).
+    std::int64_t started = 0;
+    // The seed that makes this map again; none when unknown.
+    std::optional<std::uint32_t> map_seed;
+    // Where the game came from; empty for a new game.
+    std::string origin;
+    // The snapshot of the state the game starts from; empty for a new game.
+    std::vector<std::uint8_t> state;
+};
+
+// Where a playback stands in its recording, so that it can be opened again there: the
+// compressed offset and decompressed position of the bzip2 stream that holds the position,
+// the position itself, and the packet peeked but not yet consumed.
+struct Play_Mark {
+    std::uint64_t stream_offset = 0;
+    std::uint64_t stream_position = 0;
+    std::uint64_t position = 0;
+    std::optional<Packet> peeked;
+};
+
 // An unpredictable seed from 1 to 2147483648, drawn from the process-wide seed source.
 std::uint32_t Unpredictable_Seed();
 
@@ -133,6 +161,8 @@ class Game_Random {
     void Post_Load();
 
     bool Has_Generator() const { return rng.has_value(); }
+    // The seed the generator was last seeded with (a new map is built from it).
+    std::uint64_t Seeded_With() const { return seeded_with; }
 
   protected:
     // The generator's next 64 bits. Without a generator (between Pre_Save and Post_Load) a
@@ -141,9 +171,13 @@ class Game_Random {
     // The generator's draws, by fixed formulas so a seed gives the same values everywhere.
     double Draw_Random();
     int Draw_Randint(int a, int b);
-    void Reseed(std::uint64_t seed) { rng.emplace(seed); }
+    void Reseed(std::uint64_t seed) {
+        rng.emplace(seed);
+        seeded_with = seed;
+    }
 
     std::optional<std::mt19937_64> rng;
+    std::uint64_t seeded_with = 0;
 };
 
 // The recording source: the same operations, each of which can also write a packet to a
@@ -164,8 +198,14 @@ class Play_and_Record : public Game_Random {
     // be created.
     void begin_write(const std::string& file, MenuCommand challenge,
                      std::optional<std::uint32_t> seed = std::nullopt);
+    // Starts a kept recording: as begin_write with header.seed (0 for an unpredictable one),
+    // then the kept packets of `header` (header.kept is taken as true; its seed and challenge
+    // are filled in). A kept recording goes on through saves, is written as a chain of bzip2
+    // streams each compressed on a background thread and each starting at a packet, and a
+    // failure to write ends it quietly, leaving a text for Take_Write_Failure.
+    void begin_write_kept(const std::string& file, Recording_Header header);
     // Opens a recording, checks its header, seeds the generator with its seed and returns
-    // its challenge. PlaybackEOF for an empty file; PlaybackError when it cannot be read or
+    // its challenge; the kept packets, if any, are read too (Header). PlaybackEOF for an empty file; PlaybackError when it cannot be read or
     // does not start like a recording.
     MenuCommand begin_read(const std::string& file);
     // As begin_read, from compressed bytes held in memory.
@@ -197,6 +237,23 @@ class Play_and_Record : public Game_Random {
 
     // Finishes the recording and closes the playback, if open.
     void Close_Streams();
+    // The header of the recording read (after begin_read) or written (after begin_write*).
+    const Recording_Header& Header() const { return header_; }
+    // Whether the recording being written is a kept one, which goes on through saves.
+    bool Is_Kept() const { return kept_; }
+    // Why a kept recording stopped being written, once; none afterwards or when it did not.
+    std::optional<std::string> Take_Write_Failure();
+    // Whether a kept recording failed to be written, without taking the text.
+    bool Write_Failed() const { return write_failure_.has_value() || write_failed_; }
+    // Time stamps written so far: the unpaused frames of the game recorded.
+    long Frames_Written() const { return frames_written_; }
+    // The file being written, or empty.
+    const std::string& Record_File() const { return record_file_; }
+
+    // Where the playback stands, and opening `file` again at such a mark (the header and
+    // its challenge are taken as they were).
+    Play_Mark Mark() const;
+    void Resume_Read(const std::string& file, const Play_Mark& mark, const Recording_Header& header);
     bool Is_Recording() const { return record != nullptr; }
     bool Is_Playing() const { return play != nullptr; }
     // Decompressed bytes read from the playback so far.
@@ -207,9 +264,20 @@ class Play_and_Record : public Game_Random {
     std::size_t Read_Play(std::uint8_t* data, std::size_t size);
     void Write_Packet(std::string_view name, const std::vector<std::uint8_t>& payload);
 
+    void Read_Kept_Header();
+    void Write_Kept_Header();
+
     std::unique_ptr<Bzip2_Writer> record;
     std::unique_ptr<Bzip2_Reader> play;
     std::optional<Packet> peek_buffer;
+    Recording_Header header_;
+    bool kept_ = false;
+    std::optional<std::string> write_failure_;
+    bool write_failed_ = false;
+    long frames_written_ = 0;
+    std::string record_file_;
+    // The playback has read the END packet: every later read meets the end.
+    bool end_met_ = false;
 };
 
 }  // namespace tolvane

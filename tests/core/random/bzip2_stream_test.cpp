@@ -202,5 +202,78 @@ TEST_F(Bzip2StreamTest, AnUncaughtExceptionStillCompletesTheFile) {
     EXPECT_EQ(Decompress_File(path), Noise(555, 2));
 }
 
+// A segmented writer: whole streams, each starting at a Write once the last filled a segment;
+// a reader reopened at any stream's start reads on from there.
+TEST_F(Bzip2StreamTest, SegmentedWriterStartsStreamsAtWritesAndCanBeReopenedThere) {
+    const std::string path = Path("segments.bz2");
+    Bytes data;
+    {
+        Bzip2_Writer writer(path, 9, 1000);
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            const Bytes piece = Noise(150 + 37 * i, i);
+            writer.Write(piece.data(), piece.size());
+            data.insert(data.end(), piece.begin(), piece.end());
+        }
+        writer.Finish();
+    }
+    EXPECT_EQ(Decompress_File(path), data);
+
+    Bzip2_Reader reader(path);
+    Bytes all(data.size());
+    ASSERT_EQ(reader.Read(all.data(), all.size()), data.size());
+    // Streams begin where a Write took a segment past 1000 bytes.
+    std::vector<std::uint64_t> starts;
+    std::uint64_t at = 0, in_segment = 0;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        if (in_segment == 0) starts.push_back(at);
+        at += 150 + 37 * i;
+        in_segment += 150 + 37 * i;
+        if (in_segment >= 1000) in_segment = 0;
+    }
+    ASSERT_GT(starts.size(), 5u);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::uint64_t inside = k + 1 < starts.size() ? starts[k + 1] - 1 : data.size() - 1;
+        const auto [offset, position] = reader.Stream_Start_Of(inside);
+        EXPECT_EQ(position, starts[k]);
+        EXPECT_EQ(reader.Stream_Start_Of(starts[k]).second, starts[k]);
+        Bzip2_Reader again(path, offset, position);
+        Bytes rest(data.size());
+        const std::size_t got = again.Read(rest.data(), rest.size());
+        rest.resize(got);
+        EXPECT_EQ(rest, Bytes(data.begin() + static_cast<std::ptrdiff_t>(position), data.end()));
+        EXPECT_EQ(again.Position(), data.size());
+    }
+}
+
+TEST_F(Bzip2StreamTest, SegmentedWriterReportsAFullDiskAndIsCompletedAtExit) {
+    {
+        Bzip2_Writer writer("/dev/full", 9, 100);
+        const Bytes data = Noise(300, 4);
+        bool failed = false;
+        try {
+            for (int i = 0; i < 1000 && !failed; ++i) writer.Write(data.data(), data.size());
+            writer.Finish();
+        } catch (const Bzip2_Error& e) {
+            failed = true;
+            EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(failed);
+    }
+    const std::string path = Path("exit-segments.bz2");
+    EXPECT_EXIT(
+        {
+            Bzip2_Writer writer(path, 9, 100);
+            const Bytes data = Noise(777, 1);
+            writer.Write(data.data(), data.size());
+            writer.Write(data.data(), 10);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    Bytes want = Noise(777, 1);
+    want.insert(want.end(), want.begin(), want.begin() + 10);
+    EXPECT_EQ(Decompress_File(path), want);
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -27,8 +27,10 @@
 #include "canvas/render.h"
 #include "canvas/resource.h"
 #include "canvas/stats.h"
+#include "game/kept_games.h"
 #include "game/save_game.h"
 #include "game/seek.h"
+#include "game/snapshot.h"
 #include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
@@ -201,7 +203,7 @@ SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side
 
 Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore,
            std::optional<MenuCommand> challenge, PlayMode mode, std::string playback, std::string record,
-           bool watch)
+           bool watch, bool keep_game, std::optional<std::uint32_t> map_seed)
     : event(ev),
       clock(frame_clock),
       demo(std::make_shared<Game_Random>()),
@@ -223,6 +225,19 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
             recorder->begin_write(record_file, level, Test_Seed(event.is_testing));
         }
         demo = std::move(recorder);
+    } else if (map_seed) {
+        demo = std::make_shared<Game_Random>(*map_seed);
+    }
+    // Recorded and played-back games are tests and kept as the command line says; a restored
+    // game is kept from the state it restores, once restored.
+    keep = keep_game && mode == PlayMode::OFF;
+    if (keep && !restore_pos) {
+        Kept_Recording kept = Begin_Kept_Game(level, map_seed);
+        if (kept.demo) {
+            demo = std::move(kept.demo);
+        } else {
+            keep_failure = kept.error.value_or("");
+        }
     }
     g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());
 
@@ -234,7 +249,7 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
     if (watch && mode == PlayMode::PLAYBACK) viewer = std::make_unique<Viewer>(static_cast<Viewer_Host&>(*this), playback_file);
 }
 
-Game::~Game() = default;
+Game::~Game() { Finish_Keeping(); }
 
 void Game::Recreate_UI() {
     screen = event.resurface();
@@ -315,11 +330,14 @@ bool Game::Main_Loop() {
     } else {
         Summary();
     }
+    if (keep_failure) Post_Keep_Failure(*keep_failure);
     if (g->challenge == MenuCommand::TUTORIAL) tutor::On();
 
     while (loop_running) Frame();
 
     frame.alarm.Set(0.0);
+    // The game is over or left: its kept recording is complete.
+    Finish_Keeping();
     tutor::Off();
     screen = event.resurface();
     screen.Fill(Colour{0, 0, 0});
@@ -451,6 +469,11 @@ void Game::Frame_Steps() {
         }
     }
 
+    if (Play_and_Record* kept = Kept_Source()) {
+        if (std::optional<std::string> failure = kept->Take_Write_Failure()) Post_Keep_Failure(*failure);
+    }
+    if (viewer && !idle) viewer->Prepare();
+
     const Game_Data* before_input = g.get();
     Event e = idle ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
@@ -460,6 +483,7 @@ void Game::Frame_Steps() {
     // A menu that opened during this frame's input may already have its command: handle it
     // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
+    if (take_over_asked) Play_On_From_Here();
     // A seek during the input brought a game whose frame is complete: the rest of this frame
     // belongs to the game it replaced.
     if (!viewer || g.get() == before_input) g->Sample_History(frame, paused);
@@ -544,6 +568,32 @@ void Game::Leave(bool to_desktop) {
     Autosave_Game();
     loop_running = false;
     if (to_desktop) quit = true;
+}
+
+Play_and_Record* Game::Kept_Source() const {
+    if (!demo || !Is_Kept(*demo)) return nullptr;
+    return dynamic_cast<Play_and_Record*>(demo.get());
+}
+
+void Game::Keep_From_State(std::string_view origin) {
+    Kept_Recording kept = Begin_Kept_From_State(*g, origin);
+    if (!kept.demo) {
+        Post_Keep_Failure(kept.error.value_or(""));
+        return;
+    }
+    keep_failure_posted = false;
+    demo = std::move(kept.demo);
+    ui->demo = demo.get();
+}
+
+void Game::Finish_Keeping() {
+    if (Play_and_Record* kept = Kept_Source()) Finish_Kept_Game(*kept, *g);
+}
+
+void Game::Post_Keep_Failure(const std::string& reason) {
+    if (keep_failure_posted) return;
+    keep_failure_posted = true;
+    New_Mail(std::string(KEPT_FAILURE) + reason, {255, 100, 0});
 }
 
 bool Game::Menu_Shown() const {
@@ -731,6 +781,8 @@ Game_Data& Game::Restore(MenuCommand cmd) {
     Load_Result result =
         cmd == MenuCommand::CONTINUE ? Load_Autosave(g->version) : Restore_Game(*g, *demo, cmd);
     if (result.data) {
+        // The game played so far ends its kept recording here; the restored one starts its own.
+        Finish_Keeping();
         g = std::move(result.data);
         owns_autosave = owns_autosave || cmd == MenuCommand::CONTINUE;
         ui->Set_Network(*g->net);
@@ -741,6 +793,7 @@ Game_Data& Game::Restore(MenuCommand cmd) {
         DIFFICULTY.Set(g->challenge);
         New_Mail("Game restored. It is the " + g->season_fx->name + " season.");
         Summary();
+        if (keep) Keep_From_State(cmd == MenuCommand::CONTINUE ? "Continued game" : "Restored game");
     } else if (result.error) {
         New_Mail(*result.error);
     }
@@ -777,9 +830,17 @@ void Game::Seek(long target_frame) {
     if (viewer) viewer->Seek(target_frame);
 }
 
-void Game::Adopt_Seek(Recording_Seek& seek) {
-    Driver::Handover handover = seek.driver->Release();
-    seek.driver.reset();
+bool Game::Close_Asked() {
+    for (Event e = event.poll(); e.type != Event_Kind::EMPTY; e = event.poll()) {
+        if (e.type == Event_Kind::QUIT) {
+            Leave(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Game::Adopt_Jump(Driver::Handover handover, bool at_end) {
     // The old data outlives the view that points into it.
     std::unique_ptr<Game_Data> old = std::move(g);
     demo = std::move(handover.demo);
@@ -793,7 +854,7 @@ void Game::Adopt_Seek(Recording_Seek& seek) {
 
     Initialise_Mail();
     Set_Mail_Day(g->game_time.Get_Day());
-    if (seek.at_end) {
+    if (at_end) {
         current_menu = std::make_unique<Menu>(End_Menu_Items());
         menu_kind = Menu_Kind::END;
         std::cout << "End of recording" << std::endl;
@@ -802,6 +863,32 @@ void Game::Adopt_Seek(Recording_Seek& seek) {
             std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
         menu_kind = Menu_Kind::IN_GAME;
     }
+    Recreate_UI();
+}
+
+void Game::Play_On_From_Here() {
+    take_over_asked = false;
+    const double day = g->game_time.Get_Day();
+    std::cout << "Taken over at frame " << viewer->Frame() << ", day " << day << std::endl;
+    viewer.reset();
+    playback_mode = PlayMode::OFF;
+    // The game goes on from its snapshot decoded, exactly as the playback of its kept
+    // recording rebuilds it, and draws from a source of its own, kept or not.
+    const std::vector<std::uint8_t> state = Encode_Snapshot(*g);
+    demo = std::make_shared<Game_Random>();
+    std::unique_ptr<Game_Data> old = std::move(g);
+    g = Game_From_State(state, demo, &Hooks());
+    ui = std::make_unique<User_Interface>(*g->net, *demo);
+    old.reset();
+    keep = true;
+    Keep_From_State(Taken_Over_Origin(Read_Kept_Game(playback_file), day));
+    playback_file.clear();
+    // The player takes over a still game, and starts it when ready.
+    pauses.Set(Pause_Reason::KEY, true);
+    current_menu =
+        std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
+    menu_kind = Menu_Kind::IN_GAME;
+    New_Mail("You have taken over this game. Press Space to play on.");
     Recreate_UI();
 }
 

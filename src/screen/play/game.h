@@ -64,9 +64,12 @@ class Game : public Special_Action_Target, private Viewer_Host {
   public:
     // With `watch`, a PLAYBACK game is watched as a film: at the game's pace, with the
     // viewer's keys and control strip, seeking, and the end menu at the end of the recording.
+    // With `keep`, an unrecorded game is kept in the history of past games: a new one from
+    // its start (on the map of `map_seed` when given), a restored one from the restored state.
     Game(Events& event, Frame_Clock& clock, std::optional<MenuCommand> restore_pos,
          std::optional<MenuCommand> challenge, PlayMode playback_mode, std::string playback_file,
-         std::string record_file, bool watch = false);
+         std::string record_file, bool watch = false, bool keep = false,
+         std::optional<std::uint32_t> map_seed = std::nullopt);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -108,10 +111,14 @@ class Game : public Special_Action_Target, private Viewer_Host {
     void Frame_Steps();
     // What the viewer asks of the screen.
     const Game_Data& Viewed_Game() const override { return *g; }
-    void Adopt_Seek(Recording_Seek& seek) override;
+    void Adopt_Jump(Driver::Handover game, bool at_end) override;
+    bool Close_Asked() override;
     void Open_End_Menu() override;
     void Silence_Alarm() override { frame.alarm.Set(0.0); }
     Menu* Shown_Menu() override;
+    void Take_Over() override { take_over_asked = true; }
+    // Stops watching and plays on from the frame shown, as a new kept game.
+    void Play_On_From_Here();
     void Handle_Event(const Event& e);
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
@@ -132,6 +139,14 @@ class Game : public Special_Action_Target, private Viewer_Host {
     void Autosave_Game();
     // Leaves the game: with `to_desktop` the program as well.
     void Leave(bool to_desktop);
+    // The kept recording being written, or none.
+    Play_and_Record* Kept_Source() const;
+    // Starts keeping the game as it stands now (restored, continued or taken over).
+    void Keep_From_State(std::string_view origin);
+    // Ends this game's kept recording, if any.
+    void Finish_Keeping();
+    // Says once on the map that this game is not being kept, and why.
+    void Post_Keep_Failure(const std::string& reason);
     // The key help of the screen as it is now (the open menu's, else the map's and panel's).
     void Open_Key_Help();
     void Close_Key_Help();
@@ -176,6 +191,12 @@ class Game : public Special_Action_Target, private Viewer_Host {
     // Whether the autosave is this game's (continued from it, or written by it), so that
     // the end of this game removes it.
     bool owns_autosave = false;
+    // Whether the game is kept in the history of past games, and whether the player was told
+    // that keeping it failed.
+    bool keep = false;
+    bool keep_failure_posted = false;
+    bool take_over_asked = false;
+    std::optional<std::string> keep_failure;
     // The key help's panel while it is open, else empty.
     SurfaceType key_help;
     int resize_counter = 0, resize_period = 0;

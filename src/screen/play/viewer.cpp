@@ -4,20 +4,48 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "canvas/menu.h"
+#include "game/film.h"
 #include "game/game_data.h"
 #include "game/seek.h"
+#include "game/snapshot.h"
 
 namespace tolvane {
 
-Viewer::Viewer(Viewer_Host& viewer_host, std::string recording)
-    : host(viewer_host), file(std::move(recording)) {
-    // A damaged recording plays up to its damage, where the watched game stops too.
-    bool damaged = false;
-    last_frame = Recording_Frames(file, &damaged);
+namespace {
+
+// How long each frame prepares the film, and how long a jump works between looks at the input.
+constexpr std::chrono::milliseconds PREPARE_BUDGET{1};
+constexpr std::chrono::milliseconds JUMP_SLICE{30};
+
+}  // namespace
+
+Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_host), file(std::move(recording)) {
+    // The tutor's lessons are one for the whole program and live outside a game's snapshot:
+    // a tutorial jumps by replaying from its start.
+    if (host.Viewed_Game().challenge != MenuCommand::TUTORIAL) {
+        // The film's games are for jumping: their messages and sounds belong to nobody.
+        Muted_Feedback muted;
+        film = std::make_unique<Film>(file);
+    }
+    if (const std::optional<long> last = film ? film->Last_Frame() : std::nullopt) {
+        last_frame = *last;
+    } else {
+        // A recording without its end (an older one, or one cut short) is counted through.
+        // A damaged recording plays up to its damage, where the watched game stops too.
+        bool damaged = false;
+        last_frame = Recording_Frames(file, &damaged);
+    }
     Keep_Strip_Up();
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::Prepare() {
+    if (film && !film->Prepared()) film->Work(PREPARE_BUDGET);
 }
 
 void Viewer::Keep_Strip_Up() { strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS; }
@@ -78,6 +106,11 @@ void Viewer::Do(Watch_Command command) {
         case Watch_Command::END:
             Seek(last_frame);
             break;
+        case Watch_Command::TAKE_OVER:
+            // A finished or damaged game has nothing to play on.
+            if (at_end || error) break;
+            host.Take_Over();
+            break;
         case Watch_Command::NONE:
             break;
     }
@@ -94,15 +127,41 @@ void Viewer::Seek(long target_frame) {
     target_frame = std::clamp(target_frame, 0L, last_frame);
     if (target_frame == frame && !error) return;
     host.Silence_Alarm();
-    try {
-        Recording_Seek seek = Seek_Recording(file, target_frame);
-        frame = seek.frame;
-        at_end = seek.at_end;
-        error.reset();
-        host.Adopt_Seek(seek);
-    } catch (const PlaybackError& e) {
-        Stop_On_Error(e.what());
+    if (!film) {
+        try {
+            Recording_Seek seek = Seek_Recording(file, target_frame);
+            frame = seek.frame;
+            at_end = seek.at_end;
+            error.reset();
+            host.Adopt_Jump(seek.driver->Release(), at_end);
+        } catch (const PlaybackError& e) {
+            Stop_On_Error(e.what());
+        }
+        return;
     }
+    film->Seek(target_frame);
+    while (film->Work(JUMP_SLICE)) {
+        if (host.Close_Asked()) return;
+    }
+    if (film->Error()) {
+        Stop_On_Error(*film->Error());
+        return;
+    }
+    // The shown game goes on from a copy of the film's game at the target, with a source
+    // that reads the recording on from there.
+    Driver& shown = film->Shown();
+    Driver::Handover copy;
+    auto source = std::make_shared<Play_and_Record>();
+    source->Resume_Read(file, shown.Recorder()->Mark(), film->Header());
+    copy.game = Decode_Snapshot(Encode_Snapshot(shown.Game()));
+    copy.game->net->demo = source;
+    copy.demo = std::move(source);
+    copy.frame = shown.Frame_Data();
+    copy.frame.hooks = nullptr;
+    frame = film->Frame();
+    at_end = film->At_End();
+    error.reset();
+    host.Adopt_Jump(std::move(copy), at_end);
 }
 
 void Viewer::Reach_End() {

@@ -1,20 +1,24 @@
 // The viewer of a watched recording: its pace, its strip, its keys and jumps, and what it does
 // at the recording's end or where the recording is damaged. The play screen runs the frames
-// and draws them; the viewer decides how fast they go and where they jump.
+// and draws them; the viewer decides how fast they go and where they jump. A film of the
+// recording, prepared a little each frame, keeps snapshots of the game so that a jump into a
+// stretch already passed costs a snapshot and a few days' replay at most.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "canvas/events.h"
+#include "game/driver.h"
 #include "play/watch_strip.h"
 
 namespace tolvane {
 
+class Film;
 class Game_Data;
 class Menu;
-struct Recording_Seek;
 
 // What the viewer needs of the play screen that shows the recording.
 class Viewer_Host {
@@ -22,20 +26,30 @@ class Viewer_Host {
     virtual ~Viewer_Host() = default;
     // The game shown now.
     virtual const Game_Data& Viewed_Game() const = 0;
-    // Goes on with the game a jump landed on; with its `at_end` the end menu opens.
-    virtual void Adopt_Seek(Recording_Seek& seek) = 0;
+    // Goes on with the game a jump landed on (its source reading on from there); with
+    // `at_end` the end menu opens.
+    virtual void Adopt_Jump(Driver::Handover game, bool at_end) = 0;
+    // Takes the input waiting while a long jump is prepared: true when it asks to close the
+    // window (the host then leaves), and the jump is given up.
+    virtual bool Close_Asked() = 0;
     // Opens the end menu over the last frame.
     virtual void Open_End_Menu() = 0;
     // Stops the pressure alarm: a jump or a stop leaves it behind.
     virtual void Silence_Alarm() = 0;
     // The menu the player sees now (the end menu at the end), or none.
     virtual Menu* Shown_Menu() = 0;
+    // Asks to stop watching at the frame shown and play on from there, once this frame's
+    // input is handled; the viewer is gone after.
+    virtual void Take_Over() = 0;
 };
 
 class Viewer {
   public:
-    // Watches `file`, whose frames are counted now.
+    // Watches `file`: its length is read from its end when it has one, else counted now.
     Viewer(Viewer_Host& host, std::string file);
+    ~Viewer();
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
 
     // The viewer's share of the input: its keys and the strip; the rest goes to the menu shown.
     void Handle_Event(const Event& e);
@@ -48,6 +62,8 @@ class Viewer {
     int Frame_Rate() const { return pace.Frame_Rate(); }
     // A frame that advances the game has begun.
     void Count_Frame() { ++frame; }
+    // Prepares the film for later jumps, for a moment.
+    void Prepare();
 
     // The recording ended inside a frame's steps: the end menu opens.
     void Reach_End();
@@ -76,6 +92,7 @@ class Viewer {
 
     Viewer_Host& host;
     std::string file;
+    std::unique_ptr<Film> film;
     Watch_Pace pace;
     Watch_Strip strip;
     // Frames begun since the set-up, and the recording's last frame.

@@ -270,8 +270,9 @@ TEST_F(Past_Games_Menu_Test, AsManyRowsAPageAsFitTheScreen) {
         EXPECT_LE(fit, PAST_GAMES_MAX_ROWS);
         EXPECT_LE(Past_Games(rows, fit).Make_Menu()->bbox.height, height);
         // One more row would not fit, unless the most rows already do.
-        if (fit < PAST_GAMES_MAX_ROWS)
+        if (fit < PAST_GAMES_MAX_ROWS) {
             EXPECT_GT(Past_Games(rows, fit + 1).Make_Menu()->bbox.height + Get_Scaled_Size(20), height);
+        }
     }
     // A 768-line screen shows a useful page.
     Set_Screen_Height(768);

@@ -218,11 +218,26 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
 
     MenuCommand level = challenge.value_or(MenuCommand::INTERMEDIATE);
     if (restore_pos) level = MenuCommand::INTERMEDIATE;
+    // A kept recording of a restored or taken-over game starts from the state it holds.
+    std::vector<std::uint8_t> start_state;
     if (mode != PlayMode::OFF) {
         auto recorder = std::make_shared<Play_and_Record>();
-        if (Is_Playback(mode)) level = recorder->begin_read(playback_file);
+        Recording_Header read;
+        if (Is_Playback(mode)) {
+            level = recorder->begin_read(playback_file);
+            read = recorder->Header();
+            start_state = read.state;
+        }
         if (mode == PlayMode::RECORD || mode == PlayMode::PLAYTHRU) {
-            recorder->begin_write(record_file, level, Test_Seed(event.is_testing));
+            if (read.kept) {
+                // A play-through copies what the kept recording says of itself.
+                Recording_Header header = read;
+                header.challenge = level;
+                header.seed = Test_Seed(event.is_testing).value_or(0);
+                recorder->begin_write_kept(record_file, header);
+            } else {
+                recorder->begin_write(record_file, level, Test_Seed(event.is_testing));
+            }
         }
         demo = std::move(recorder);
     } else if (map_seed) {
@@ -239,7 +254,11 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
             keep_failure = kept.error.value_or("");
         }
     }
-    g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());
+    if (start_state.empty()) {
+        g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());
+    } else {
+        g = Game_From_State(start_state, demo, &Hooks());
+    }
 
     header_picture = Load_Image(Images::headersm);
     back_picture = Load_Image(Images::back);

@@ -957,5 +957,30 @@ TEST_F(ScreensTest, EveryGameIsKeptToWatchTakeOverAndPlayAgain) {
                              << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
 }
 
+// A history that cannot be written (its folder's place is taken by a file) says once that
+// the game is not being kept, and the game goes on.
+TEST_F(ScreensTest, AGameThatCannotBeKeptSaysSoOnceAndGoesOn) {
+    testing::Write_File(home / "blocked", "a file where the folder should be");
+    auto env = Env();
+    for (auto& [name, value] : env)
+        if (name == "XDG_DATA_HOME") value = (home / "blocked").string();
+    const pid_t pid = Spawn({PROGRAM.string(), "--no-sound"}, env, home / "terminal.txt", home.path());
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    ASSERT_TRUE(Wait_For_Output(pid, std::string(KEPT_FAILURE))) << Output(pid);
+    // The game runs on: it can be saved, and the failure is not said again.
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "s", Slots(true), Game_Centre));
+    Key(window, "1", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, SAVED)) << Output(pid);
+    EXPECT_EQ(Occurrences(Output(pid), std::string(KEPT_FAILURE)), 1) << Output(pid);
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
 }  // namespace
 }  // namespace tolvane

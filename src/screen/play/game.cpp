@@ -612,7 +612,8 @@ void Game::Finish_Keeping() {
 void Game::Post_Keep_Failure(const std::string& reason) {
     if (keep_failure_posted) return;
     keep_failure_posted = true;
-    New_Mail(std::string(KEPT_FAILURE) + reason, {255, 100, 0});
+    // The history's own texts may already say what failed.
+    New_Mail(reason.starts_with(KEPT_FAILURE) ? reason : std::string(KEPT_FAILURE) + reason, {255, 100, 0});
 }
 
 bool Game::Menu_Shown() const {

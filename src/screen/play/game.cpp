@@ -602,7 +602,9 @@ void Game::Keep_From_State(std::string_view origin) {
     }
     keep_failure_posted = false;
     demo = std::move(kept.demo);
-    ui->demo = demo.get();
+    // The view and its player actions record through the new source: a view of its own.
+    ui = std::make_unique<User_Interface>(*g->net, *demo);
+    Recreate_UI();
 }
 
 void Game::Finish_Keeping() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/main_menu.h"
+#include "app/past_games.h"
 #include "base/primitives.h"
 #include "base/version.h"
 #include "canvas/draw.h"
@@ -15,6 +16,7 @@
 #include "canvas/menu.h"
 #include "canvas/render.h"
 #include "canvas/resource.h"
+#include "game/kept_games.h"
 #include "game/save_game.h"
 #include "play/game.h"
 #include "play/review.h"
@@ -30,6 +32,7 @@ std::vector<MenuItem> Main_Menu_Items(bool continue_entry) {
         {MenuCommand::TUTORIAL, "Play Tutorial", {SDLK_t}},
         {MenuCommand::NEW_GAME, "Play New Game", {SDLK_n}},
         {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
+        {MenuCommand::PAST_GAMES, "Past Games", {SDLK_g}},
         {std::nullopt, std::nullopt, {}},
         TOGGLE_SOUND,
         {MenuCommand::MANUAL, "View Manual", {SDLK_v}},
@@ -125,10 +128,16 @@ void Draw_Question(SurfaceType& screen, const std::vector<std::string>& lines, i
     }
 }
 
+std::vector<Past_Game_Row> Past_Game_Rows(const std::vector<Kept_Game>& games) {
+    std::vector<Past_Game_Row> rows;
+    for (const Kept_Game& game : games) rows.push_back(Past_Game_Row_Of(game));
+    return rows;
+}
+
 }  // namespace
 
 bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) {
-    enum class Current { MAIN, LEVEL, SLOTS, REPLACE } current = Current::MAIN;
+    enum class Current { MAIN, LEVEL, SLOTS, PAST, REPLACE } current = Current::MAIN;
     // An autosave found damaged is not offered again in this run; the file is left alone.
     bool autosave_damaged = false;
     const auto offers_continue = [&] { return !autosave_damaged && Autosave_Exists(); };
@@ -145,9 +154,14 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
     // failed as the game was left), shown on the title until the next command.
     std::vector<std::string> notices;
 
-    // Plays one game; true when the player asked to leave the program.
-    auto play = [&](std::optional<MenuCommand> slot, std::optional<MenuCommand> level) {
-        Game game(event, clock, slot, level, PlayMode::OFF, "", "");
+    // Every game played from here is kept in the history of past games, but in test mode.
+    const bool keep = !event.is_testing;
+    std::optional<std::uint32_t> pending_map_seed;
+    // Plays one game (on the map of `map_seed` when given); true when the player asked to
+    // leave the program.
+    auto play = [&](std::optional<MenuCommand> slot, std::optional<MenuCommand> level,
+                    std::optional<std::uint32_t> map_seed = std::nullopt) {
+        Game game(event, clock, slot, level, PlayMode::OFF, "", "", false, keep, map_seed);
         const bool leave = game.Main_Loop();
         if (const std::optional<std::string>& failure = game.Leave_Autosave_Failure()) {
             notices = {"The game you left could not be autosaved:", *failure};
@@ -168,12 +182,14 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
     };
     // Plays the new or restored game, first asking when it would take the place of an
     // unfinished one; true when the player asked to leave the program.
-    auto play_instead = [&](std::optional<MenuCommand> slot, std::optional<MenuCommand> level) {
+    auto play_instead = [&](std::optional<MenuCommand> slot, std::optional<MenuCommand> level,
+                            std::optional<std::uint32_t> map_seed = std::nullopt) {
         const std::optional<Unfinished_Game> unfinished =
             offers_continue() && level != MenuCommand::TUTORIAL ? Find_Unfinished_Game() : std::nullopt;
-        if (!unfinished) return play(slot, level);
+        if (!unfinished) return play(slot, level, map_seed);
         pending_slot = slot;
         pending_level = level;
+        pending_map_seed = map_seed;
         question = Replace_Question(*unfinished, slot.has_value());
         // Like every text the title screen shows, the question goes to the output as well.
         for (const std::string& line : question) std::cout << line << '\n';
@@ -181,6 +197,34 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         replace_menu = std::make_unique<Menu>(Replace_Menu_Items(slot.has_value()));
         current = Current::REPLACE;
         return false;
+    };
+    // The kept games as Past Games lists them, the screen's state and its menu.
+    std::vector<Kept_Game> kept_games;
+    std::optional<Past_Games> past;
+    std::unique_ptr<Menu> past_menu;
+    int past_height = 0;
+    const auto list_past_games = [&] {
+        kept_games = List_Kept_Games();
+        if (past) {
+            past->Set_Rows(Past_Game_Rows(kept_games));
+        } else {
+            past.emplace(Past_Game_Rows(kept_games));
+        }
+        past_height = 0;
+    };
+    // Watches a kept game; true when the player asked to leave the program.
+    auto watch = [&](const SurfaceType& picture, const Kept_Game& game) {
+        std::optional<Game> viewer;
+        try {
+            viewer.emplace(event, clock, std::nullopt, std::nullopt, PlayMode::PLAYBACK, game.file, "", true);
+        } catch (const PlaybackError& e) {
+            Show_Message(picture, event, {"Playback error:", e.what()});
+            return false;
+        } catch (const PlaybackEOF&) {
+            Show_Message(picture, event, {"This game's recording is empty."});
+            return false;
+        }
+        return viewer->Main_Loop();
     };
 
     for (;;) {
@@ -195,9 +239,16 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         SurfaceType screen = event.resurface();
         const int width = screen.width(), height = screen.height();
         SurfaceType picture = Draw_Title(screen, name);
+        if (current == Current::PAST && (!past_menu || past_height != height)) {
+            // As many rows a page as fit the screen.
+            if (past_height != height) past->Set_Rows_Per_Page(Past_Games_Rows_That_Fit(Past_Game_Rows(kept_games), height));
+            past_height = height;
+            past_menu = past->Make_Menu();
+        }
         Menu& menu = current == Current::MAIN    ? *main_menu
                      : current == Current::LEVEL ? *level_menu
                      : current == Current::SLOTS ? *slot_menu
+                     : current == Current::PAST  ? *past_menu
                                                  : *replace_menu;
         const SurfacePosition centre{width * 3 / 4, 10 + height / 2};
         menu.Force_Full_Update();
@@ -227,6 +278,11 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                         slot_menu = std::make_unique<Save_Menu>(false);
                         current = Current::SLOTS;
                         break;
+                    case MenuCommand::PAST_GAMES:
+                        list_past_games();
+                        past_menu.reset();
+                        current = Current::PAST;
+                        break;
                     case MenuCommand::QUIT:
                         return true;
                     case MenuCommand::UPDATES:
@@ -243,6 +299,41 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                 current = Current::MAIN;
                 if (*command != MenuCommand::CANCEL && play_instead(std::nullopt, *command)) return true;
                 break;
+            case Current::PAST: {
+                const Past_Games::Outcome outcome = past->Command(*command);
+                past_menu.reset();
+                const std::optional<std::size_t> chosen = past->Chosen();
+                switch (outcome) {
+                    case Past_Games::Outcome::BACK:
+                        current = Current::MAIN;
+                        break;
+                    case Past_Games::Outcome::WATCH:
+                        if (chosen && watch(picture, kept_games[*chosen])) return true;
+                        // Taking the game over kept a new one.
+                        list_past_games();
+                        break;
+                    case Past_Games::Outcome::PLAY_AGAIN:
+                        if (!chosen) break;
+                        if (!kept_games[*chosen].map_seed) {
+                            Show_Message(picture, event, {"The map of this game is not known."});
+                            break;
+                        }
+                        current = Current::MAIN;
+                        if (play_instead(std::nullopt, kept_games[*chosen].level, kept_games[*chosen].map_seed))
+                            return true;
+                        break;
+                    case Past_Games::Outcome::DELETE:
+                        if (!chosen) break;
+                        if (const std::optional<std::string> error = Delete_Kept_Game(kept_games[*chosen].file)) {
+                            Show_Message(picture, event, {"The game could not be deleted.", *error});
+                        }
+                        list_past_games();
+                        break;
+                    case Past_Games::Outcome::STAY:
+                        break;
+                }
+                break;
+            }
             case Current::SLOTS:
                 current = Current::MAIN;
                 if (*command != MenuCommand::CANCEL && *command != MenuCommand::UNUSED &&
@@ -254,7 +345,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                 current = Current::MAIN;
                 if (*command == MenuCommand::CONTINUE) {
                     if (continue_game(picture)) return true;
-                } else if (*command != MenuCommand::CANCEL && play(pending_slot, pending_level)) {
+                } else if (*command != MenuCommand::CANCEL && play(pending_slot, pending_level, pending_map_seed)) {
                     return true;
                 }
                 break;

@@ -40,8 +40,9 @@ TEST(MainMenuItemsTest, ContinueLeadsTheMenuOnlyWhenThereIsAnAutosave) {
         std::vector<C> commands;
     };
     const Case cases[] = {
-        {false, {C::TUTORIAL, C::NEW_GAME, C::LOAD, C::MUTE, C::MANUAL, C::UPDATES, C::QUIT}},
-        {true, {C::CONTINUE, C::TUTORIAL, C::NEW_GAME, C::LOAD, C::MUTE, C::MANUAL, C::UPDATES, C::QUIT}},
+        {false, {C::TUTORIAL, C::NEW_GAME, C::LOAD, C::PAST_GAMES, C::MUTE, C::MANUAL, C::UPDATES, C::QUIT}},
+        {true,
+         {C::CONTINUE, C::TUTORIAL, C::NEW_GAME, C::LOAD, C::PAST_GAMES, C::MUTE, C::MANUAL, C::UPDATES, C::QUIT}},
     };
     for (const Case& c : cases) {
         std::vector<C> commands;

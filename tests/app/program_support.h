@@ -109,7 +109,9 @@ class ProgramTest : public ::testing::Test {
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> Env() const {
+        // The kept games go under the test's home too, whatever the caller's XDG_DATA_HOME.
         return {{"HOME", home.path().string()},
+                {"XDG_DATA_HOME", (home / "data").string()},
                 {"APPDATA", std::nullopt},
                 {"TMPDIR", (home / "tmp").string()},
                 {"SDL_AUDIODRIVER", "dummy"}};

@@ -17,9 +17,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_menu.h"
+#include "app/past_games.h"
 #include "app/program_support.h"
 #include "app/window_close_support.h"
 #include "base/primitives.h"
@@ -28,7 +30,11 @@
 #include "canvas/screen_height.h"
 #include "canvas/surface.h"
 #include "game/game_data.h"
+#include "game/film.h"
+#include "game/kept_games.h"
 #include "game/save_game.h"
+#include "game/seek.h"
+#include "game/snapshot.h"
 #include "play/game.h"
 #include "play/key_help.h"
 #include "play/save_menu.h"
@@ -875,6 +881,204 @@ TEST_F(ScreensTest, KeyHelpShowsOnTheTitleTheEndMenuAndTheReview) {
     EXPECT_FALSE(Shows_Help(Shot(window), review_help));
     ASSERT_TRUE(Press(window, "Escape", Plain(Title_Menu), Title_Centre));
     Key(window, "Escape", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+// The history of past games, played through from the title: a game with a save in the
+// middle, the save restored from the title and played on, both found in Past Games, the
+// restored one watched and taken over, and the first map played again. Every kept recording
+// plays back, the map played again is the first game's, and the game taken over starts from
+// exactly the recorded game at the frame taken.
+TEST_F(ScreensTest, EveryGameIsKeptToWatchTakeOverAndPlayAgain) {
+    const fs::path folder = home / "data" / "tolvane" / "games";
+    const pid_t pid = Start_Title({"--no-sound"});
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+
+    // The games kept so far, once each has been finished with its end.
+    const auto wait_for_kept = [&](std::size_t count) {
+        std::vector<Kept_Game> games;
+        const bool done = Wait_Until([&] {
+            games = List_Kept_Games(folder.string());
+            return games.size() == count && std::all_of(games.begin(), games.end(), [](const Kept_Game& g) {
+                       return Read_Recording_End(g.file).has_value();
+                   });
+        });
+        EXPECT_TRUE(done) << games.size() << " games kept, not " << count << ": " << Output(pid);
+        return games;
+    };
+    // The Past Games screen as the program shows it, with the choice moved `down` rows.
+    const auto past_games = [&](int down) -> Menu_Maker {
+        return [&folder, down] {
+            std::vector<Past_Game_Row> rows;
+            for (const Kept_Game& g : List_Kept_Games(folder.string())) rows.push_back(Past_Game_Row_Of(g));
+            Past_Games past(rows, Past_Games_Rows_That_Fit(rows, 768));
+            for (int i = 0; i < down; ++i) past.Command(MenuCommand::ROW_DOWN);
+            return past.Make_Menu();
+        };
+    };
+    // Lets a game run for a while at ten times its pace.
+    const auto play_fast = [&](std::chrono::seconds how_long) {
+        Key(window, "f", CORNER);
+        std::this_thread::sleep_for(how_long);
+    };
+
+    // A game with a save in the middle, left unfinished.
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    play_fast(std::chrono::seconds(3));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "s", Slots(true), Game_Centre));
+    Key(window, "1", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, SAVED)) << Output(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
+    wait_for_kept(1);
+
+    // The save restored from the title and played on.
+    ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
+    Key(window, "1", CORNER);
+    // The unfinished first game would be replaced: the title asks first.
+    ASSERT_TRUE(Wait_For_Output(pid, "will be replaced by the restored game.")) << Output(pid);
+    Key(window, "r", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
+    play_fast(std::chrono::seconds(3));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
+    const std::vector<Kept_Game> two = wait_for_kept(2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].origin, "Restored game");
+    EXPECT_EQ(two[1].origin, "");
+
+    // Both are listed; the newest, the restored game, is chosen and watched.
+    ASSERT_TRUE(Press(window, "g", past_games(0), Title_Centre));
+    Save_Shot(window, "past-games.png");
+    Key(window, "w", CORNER);
+    // The viewer reports where it stands after each of its keys: Space until it answers.
+    static const std::regex report(R"(Watching: frame (\d+) of (\d+), day \d+, ([A-Za-z0-9 /]+))");
+    const auto reports = [&] {
+        const std::string out = Output(pid);
+        std::vector<std::smatch> found;
+        for (std::sregex_iterator it(out.begin(), out.end(), report), end; it != end; ++it) found.push_back(*it);
+        return found.size();
+    };
+    bool answered = false;
+    for (int i = 0; i < 20 && !answered; ++i) {
+        Key(window, "space", CORNER);
+        answered = Wait_Until([&] { return reports() > 0; }, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(answered) << Output(pid);
+    const auto last_pace = [&] {
+        const std::string out = Output(pid);
+        std::string pace;
+        for (std::sregex_iterator it(out.begin(), out.end(), report), end; it != end; ++it) pace = (*it)[3];
+        return pace;
+    };
+    if (last_pace() != "Paused") {
+        const std::size_t before = reports();
+        Key(window, "space", CORNER);
+        ASSERT_TRUE(Wait_Until([&] { return reports() > before; })) << Output(pid);
+    }
+    ASSERT_EQ(last_pace(), "Paused") << Output(pid);
+    {
+        const std::size_t before = reports();
+        Key(window, "Right", CORNER);
+        ASSERT_TRUE(Wait_Until([&] { return reports() > before; })) << Output(pid);
+    }
+    Key(window, "t", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, "Taken over at frame")) << Output(pid);
+    std::smatch taken;
+    const std::string out = Output(pid);
+    ASSERT_TRUE(std::regex_search(out, taken, std::regex(R"(Taken over at frame (\d+))")));
+    const long taken_frame = std::stol(taken[1]);
+    EXPECT_GT(taken_frame, 0);
+    // The game taken over waits for Space, then plays on until it is left.
+    play_fast(std::chrono::seconds(1));
+    Key(window, "space", CORNER);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "q", CORNER);
+    const std::vector<Kept_Game> three = wait_for_kept(3);
+    ASSERT_EQ(three.size(), 3u);
+    ASSERT_TRUE(Wait_For_Menu(window, past_games(0), Title_Centre));
+
+    // The first game, the oldest, is chosen and its map played again.
+    ASSERT_TRUE(Press(window, "Down", past_games(1), Title_Centre));
+    ASSERT_TRUE(Press(window, "Down", past_games(2), Title_Centre));
+    Key(window, "a", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, "will be replaced by the new game.")) << Output(pid);
+    Key(window, "n", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, BEGINNER, std::chrono::seconds(90), 2)) << Output(pid);
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
+    const std::vector<Kept_Game> games = wait_for_kept(4);
+    Key(window, "Escape", CORNER);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+    ASSERT_EQ(games.size(), 4u);
+
+    // Newest first: played again, taken over, restored, first.
+    const Kept_Game &again = games[0], &over = games[1], &restored = games[2], &first = games[3];
+    EXPECT_EQ(again.origin, "");
+    EXPECT_TRUE(over.origin.starts_with("Taken over")) << over.origin;
+    EXPECT_EQ(restored.origin, "Restored game");
+    EXPECT_EQ(first.origin, "");
+    for (const Kept_Game& g : games) {
+        EXPECT_EQ(g.level, MenuCommand::BEGINNER) << g.file;
+        EXPECT_EQ(g.outcome, Kept_Outcome::UNFINISHED) << g.file;
+    }
+    ASSERT_TRUE(first.map_seed);
+    EXPECT_EQ(again.map_seed, first.map_seed);
+
+    // Every kept recording plays back without a mismatch.
+    const fs::path replay = PROGRAM.parent_path() / "tolvane-replay";
+    for (const Kept_Game& g : games) {
+        const fs::path output = home / "replay.txt";
+        EXPECT_EQ(Wait(Spawn({replay.string(), g.file}, {}, output), std::chrono::seconds(300)), 0)
+            << g.file << ": " << Read_File(output).value_or("");
+    }
+
+    // The game taken over starts from the recorded game at the frame taken: their snapshots
+    // agree in every value (both on a recording source, without the run's system notes).
+    const Recording_Seek seek = Seek_Recording(restored.file, taken_frame);
+    EXPECT_EQ(seek.frame, taken_frame);
+    Play_and_Record taken_over;
+    taken_over.begin_read(over.file);
+    ASSERT_FALSE(taken_over.Header().state.empty());
+    std::unique_ptr<Game_Data> start = Decode_Snapshot(taken_over.Header().state);
+    start->net->demo = std::make_shared<Play_and_Record>();
+    start->sysinfo.clear();
+    Game_Data& recorded = seek.driver->Game();
+    recorded.sysinfo.clear();
+    const std::vector<std::uint8_t> want = Encode_Snapshot(recorded), got = Encode_Snapshot(*start);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "the snapshots first differ at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+}
+
+// A history that cannot be written (its folder's place is taken by a file) says once that
+// the game is not being kept, and the game goes on.
+TEST_F(ScreensTest, AGameThatCannotBeKeptSaysSoOnceAndGoesOn) {
+    testing::Write_File(home / "blocked", "a file where the folder should be");
+    auto env = Env();
+    for (auto& [name, value] : env)
+        if (name == "XDG_DATA_HOME") value = (home / "blocked").string();
+    const pid_t pid = Spawn({PROGRAM.string(), "--no-sound"}, env, home / "terminal.txt", home.path());
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Menu(window, Plain(Title_Menu), Title_Centre));
+    ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window));
+    ASSERT_TRUE(Wait_For_Output(pid, std::string(KEPT_FAILURE))) << Output(pid);
+    // The game runs on: it can be saved, and the failure is not said again.
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    ASSERT_TRUE(Press(window, "s", Slots(true), Game_Centre));
+    Key(window, "1", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, SAVED)) << Output(pid);
+    EXPECT_EQ(Occurrences(Output(pid), std::string(KEPT_FAILURE)), 1) << Output(pid);
+    ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
+    Key(window, "F10", CORNER);
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }

@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-const std::array<MenuCommandName, 40> ALL_MENU_COMMANDS = {{
+const std::array<MenuCommandName, 46> ALL_MENU_COMMANDS = {{
     {MenuCommand::BUILD_NODE, "BUILD_NODE"},
     {MenuCommand::BUILD_PIPE, "BUILD_PIPE"},
     {MenuCommand::DESTROY, "DESTROY"},
@@ -34,6 +34,12 @@ const std::array<MenuCommandName, 40> ALL_MENU_COMMANDS = {{
     {MenuCommand::FAST_FORWARD, "FAST_FORWARD"},
     {MenuCommand::PAUSE, "PAUSE"},
     {MenuCommand::CONTINUE, "CONTINUE"},
+    {MenuCommand::PAST_GAMES, "PAST_GAMES"},
+    {MenuCommand::WATCH, "WATCH"},
+    {MenuCommand::PLAY_AGAIN, "PLAY_AGAIN"},
+    {MenuCommand::DELETE_GAME, "DELETE_GAME"},
+    {MenuCommand::ROW_UP, "ROW_UP"},
+    {MenuCommand::ROW_DOWN, "ROW_DOWN"},
     {MenuCommand::SAVE0, "SAVE0"},
     {MenuCommand::SAVE1, "SAVE1"},
     {MenuCommand::SAVE2, "SAVE2"},

@@ -43,6 +43,13 @@ enum class MenuCommand : int {
     FAST_FORWARD = 221,
     PAUSE = 222,
     CONTINUE = 223,
+    // The Past Games screen: its entry, the chosen game's actions and the row keys.
+    PAST_GAMES = 230,
+    WATCH = 231,
+    PLAY_AGAIN = 232,
+    DELETE_GAME = 233,
+    ROW_UP = 234,
+    ROW_DOWN = 235,
     SAVE0 = 400,
     SAVE1 = 401,
     SAVE2 = 402,
@@ -124,7 +131,7 @@ struct MenuCommandName {
 };
 
 // Every member of MenuCommand with its name, in table order.
-extern const std::array<MenuCommandName, 40> ALL_MENU_COMMANDS;
+extern const std::array<MenuCommandName, 46> ALL_MENU_COMMANDS;
 inline constexpr std::array<Season, 5> ALL_SEASONS = {Season::QUIET, Season::STORM, Season::ALIEN,
                                                       Season::QUAKE, Season::START};
 inline constexpr std::array<PlayMode, 4> ALL_PLAY_MODES = {PlayMode::OFF, PlayMode::PLAYBACK,

@@ -28,8 +28,10 @@
 #include "canvas/render.h"
 #include "canvas/resource.h"
 #include "canvas/stats.h"
+#include "game/kept_games.h"
 #include "game/save_game.h"
 #include "game/seek.h"
+#include "game/snapshot.h"
 #include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
@@ -224,7 +226,7 @@ SurfaceType Map_Backdrop(const SurfaceType& back_picture, int rotation, int side
 
 Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> restore,
            std::optional<MenuCommand> challenge, PlayMode mode, std::string playback, std::string record,
-           bool watch)
+           bool watch, bool keep_game, std::optional<std::uint32_t> map_seed)
     : event(ev),
       clock(frame_clock),
       demo(std::make_shared<Game_Random>()),
@@ -239,38 +241,57 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
 
     MenuCommand level = challenge.value_or(MenuCommand::INTERMEDIATE);
     if (restore_pos) level = MenuCommand::INTERMEDIATE;
+    // A kept recording of a restored or taken-over game starts from the state it holds.
+    std::vector<std::uint8_t> start_state;
     if (mode != PlayMode::OFF) {
         auto recorder = std::make_shared<Play_and_Record>();
-        if (Is_Playback(mode)) level = recorder->begin_read(playback_file);
+        Recording_Header read;
+        if (Is_Playback(mode)) {
+            level = recorder->begin_read(playback_file);
+            read = recorder->Header();
+            start_state = read.state;
+        }
         if (mode == PlayMode::RECORD || mode == PlayMode::PLAYTHRU) {
-            recorder->begin_write(record_file, level, Test_Seed(event.is_testing));
+            if (read.kept) {
+                // A play-through copies what the kept recording says of itself.
+                Recording_Header header = read;
+                header.challenge = level;
+                header.seed = Test_Seed(event.is_testing).value_or(0);
+                recorder->begin_write_kept(record_file, header);
+            } else {
+                recorder->begin_write(record_file, level, Test_Seed(event.is_testing));
+            }
         }
         demo = std::move(recorder);
+    } else if (map_seed) {
+        demo = std::make_shared<Game_Random>(*map_seed);
     }
-    g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());
+    // Recorded and played-back games are tests and kept as the command line says; a restored
+    // game is kept from the state it restores, once restored.
+    keep = keep_game && mode == PlayMode::OFF;
+    if (keep && !restore_pos) {
+        Kept_Recording kept = Begin_Kept_Game(level, map_seed);
+        if (kept.demo) {
+            demo = std::move(kept.demo);
+        } else {
+            keep_failure = kept.error.value_or("");
+        }
+    }
+    if (start_state.empty()) {
+        g = New_Game(demo, level, mode != PlayMode::OFF || event.is_testing, &Hooks());
+    } else {
+        g = Game_From_State(start_state, demo, &Hooks());
+    }
 
     header_picture = Load_Image(Images::headersm);
     back_picture = Load_Image(Images::back);
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     Recreate_UI();
 
-    if (watch && mode == PlayMode::PLAYBACK) {
-        watching.emplace();
-        // A damaged recording plays up to its damage, where the watched game stops too. The
-        // damage is known from here on, wherever the viewer goes.
-        bool damaged = false;
-        std::string damage;
-        watching->last_frame = Recording_Frames(playback_file, &damaged, &damage);
-        if (damaged) {
-            watching->damage = damage;
-            std::cout << "The recording is damaged: it plays up to frame " << watching->last_frame
-                      << std::endl;
-        }
-        watching->strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-    }
+    if (watch && mode == PlayMode::PLAYBACK) viewer = std::make_unique<Viewer>(static_cast<Viewer_Host&>(*this), playback_file);
 }
 
-Game::~Game() = default;
+Game::~Game() { Finish_Keeping(); }
 
 void Game::Recreate_UI() {
     screen = event.resurface();
@@ -295,7 +316,7 @@ void Game::Recreate_UI() {
 }
 
 void Game::Open_Key_Help() {
-    if (watching) {
+    if (viewer) {
         // The viewer's keys, and the end menu's once it shows.
         std::vector<Key_Help_Row> rows(Watch_Key_Rows().begin(), Watch_Key_Rows().end());
         if (Menu_Shown()) {
@@ -358,11 +379,14 @@ bool Game::Main_Loop() {
     } else {
         Summary();
     }
+    if (keep_failure) Post_Keep_Failure(*keep_failure);
     if (g->challenge == MenuCommand::TUTORIAL) tutor::On();
 
     while (loop_running) Frame();
 
     frame.alarm.Set(0.0);
+    // The game is over or left: its kept recording is complete.
+    Finish_Keeping();
     tutor::Off();
     screen = event.resurface();
     screen.Fill(Colour{0, 0, 0});
@@ -373,7 +397,7 @@ bool Game::Main_Loop() {
 }
 
 void Game::Frame() {
-    if (!watching) {
+    if (!viewer) {
         Frame_Steps();
         return;
     }
@@ -382,9 +406,9 @@ void Game::Frame() {
     try {
         Frame_Steps();
     } catch (const PlaybackEOF&) {
-        Reach_End();
+        viewer->Reach_End();
     } catch (const PlaybackError& e) {
-        Stop_On_Error(e.what());
+        viewer->Stop_On_Error(e.what());
     }
 }
 
@@ -399,16 +423,15 @@ void Game::Frame_Steps() {
     paused = pauses.Any();
     // The viewer's pause waits for input like an open menu; half speed's held frames do not.
     bool idle = paused;
-    if (watching) {
-        const bool stopped = watching->pace.paused || watching->error.has_value();
-        const bool held = watching->pace.Holds(clock.Frames());
-        idle = idle || stopped;
+    if (viewer) {
+        const bool held = viewer->Holds(clock.Frames());
+        idle = idle || viewer->Stopped();
         paused = idle || held;
-        if (!paused) ++watching->frame;
+        if (!paused) viewer->Count_Frame();
     }
 
-    if (watching) {
-        clock.Tick(watching->pace.Frame_Rate());
+    if (viewer) {
+        clock.Tick(viewer->Frame_Rate());
     } else if (Is_Playback(playback_mode)) {
         clock.Tick(0);
     } else {
@@ -439,7 +462,7 @@ void Game::Frame_Steps() {
         changed.push_back(map);
     }
     // While the viewer's strip is up, the messages stand on it rather than under it.
-    const std::optional<Watch_View> strip = watching ? Watch_Strip_View() : std::nullopt;
+    const std::optional<Watch_View> strip = viewer ? viewer->Strip_View() : std::nullopt;
     std::optional<int> mail_floor;
     if (strip) {
         const int side = game_screen_surf.height();
@@ -465,8 +488,8 @@ void Game::Frame_Steps() {
         frame.alarm.Set(0.0);
     }
     if (strip) {
-        watching->strip.Draw(game_screen_surf, *strip);
-        if (const auto area = watching->strip.Shown_Area()) over.push_back(on_window(*area));
+        viewer->Strip().Draw(game_screen_surf, *strip);
+        if (const auto area = viewer->Strip().Shown_Area()) over.push_back(on_window(*area));
     }
     if (key_help) {
         const RectType at{map.left + (map.width - key_help.width()) / 2,
@@ -480,17 +503,14 @@ void Game::Frame_Steps() {
     Present(changed, present_all || menu_open);
     // A menu closed in this frame's input leaves its last picture: the next frame presents all.
     present_all = menu_open;
-    if (strip) watching->strip.Undraw(game_screen_surf);
+    if (strip) viewer->Strip().Undraw(game_screen_surf);
 
     g->Season_Frame(paused);
     g->Run_Timers(frame, paused);
     if (g->Check_End(frame, paused, *demo)) {
         Open_Menu(End_Menu());
         menu_kind = Menu_Kind::END;
-        if (watching) {
-            watching->at_end = true;
-            std::cout << "End of recording" << std::endl;
-        }
+        if (viewer) viewer->Game_Ended();
         // The autosave of a game that is now over has nothing left to continue.
         if (owns_autosave) Remove_Autosave();
     }
@@ -508,6 +528,11 @@ void Game::Frame_Steps() {
     // frame's input or while paused after it, a playback replays here.
     g->Replay_Actions(paused, *demo, *ui, *this);
 
+    if (Play_and_Record* kept = Kept_Source()) {
+        if (std::optional<std::string> failure = kept->Take_Write_Failure()) Post_Keep_Failure(*failure);
+    }
+    if (viewer && !idle) viewer->Prepare();
+
     Event e = idle ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
         Handle_Event(e);
@@ -516,8 +541,9 @@ void Game::Frame_Steps() {
     // A menu that opened during this frame's input may already have its command: handle it
     // now, so that Escape pressed twice within one frame leaves no menu waiting on the screen.
     if (menu_open || Menu_Shown()) Handle_Menu_Command();
+    if (take_over_asked) Play_On_From_Here();
 
-    if (playback_mode == PlayMode::PLAYBACK && !watching) {
+    if (playback_mode == PlayMode::PLAYBACK && !viewer) {
         if (++resize_counter >= resize_period) {
             resize_counter = 0;
             resize_period += resize_period / 8;
@@ -601,8 +627,37 @@ void Game::Leave(bool to_desktop) {
     if (to_desktop) quit = true;
 }
 
+Play_and_Record* Game::Kept_Source() const {
+    if (!demo || !Is_Kept(*demo)) return nullptr;
+    return dynamic_cast<Play_and_Record*>(demo.get());
+}
+
+void Game::Keep_From_State(std::string_view origin) {
+    Kept_Recording kept = Begin_Kept_From_State(*g, origin);
+    if (!kept.demo) {
+        Post_Keep_Failure(kept.error.value_or(""));
+        return;
+    }
+    keep_failure_posted = false;
+    demo = std::move(kept.demo);
+    // The view and its player actions record through the new source: a view of its own.
+    ui = std::make_unique<User_Interface>(*g->net, *demo);
+    Recreate_UI();
+}
+
+void Game::Finish_Keeping() {
+    if (Play_and_Record* kept = Kept_Source()) Finish_Kept_Game(*kept, *g);
+}
+
+void Game::Post_Keep_Failure(const std::string& reason) {
+    if (keep_failure_posted) return;
+    keep_failure_posted = true;
+    // The history's own texts may already say what failed.
+    New_Mail(reason.starts_with(KEPT_FAILURE) ? reason : std::string(KEPT_FAILURE) + reason, {255, 100, 0});
+}
+
 bool Game::Menu_Shown() const {
-    return ui->Is_Menu_Open() || !g->game_running || (watching && watching->at_end);
+    return ui->Is_Menu_Open() || !g->game_running || (viewer && viewer->At_End());
 }
 
 bool Game::Draw_City_Panel() {
@@ -630,8 +685,8 @@ void Game::Handle_Event(const Event& e) {
             break;
     }
     if (Key_Help_Event(e)) return;
-    if (watching) {
-        Handle_Watch_Event(e);
+    if (viewer) {
+        viewer->Handle_Event(e);
         return;
     }
     if (Is_Playback(playback_mode)) return;
@@ -721,7 +776,7 @@ void Game::Handle_Event(const Event& e) {
 
 bool Game::Key_Help_Event(const Event& e) {
     // A straight playback takes no input; a watched one is the viewer's screen.
-    if (Is_Playback(playback_mode) && !watching) return false;
+    if (Is_Playback(playback_mode) && !viewer) return false;
     // Over the key help, any key or click only closes it; nothing behind it sees the input.
     if (key_help) {
         if (e.type == Event_Kind::KEY_DOWN || e.type == Event_Kind::MOUSE_BUTTON_DOWN) {
@@ -799,6 +854,8 @@ Game_Data& Game::Restore(MenuCommand cmd) {
     Load_Result result =
         cmd == MenuCommand::CONTINUE ? Load_Autosave(g->version) : Restore_Game(*g, *demo, cmd);
     if (result.data) {
+        // The game played so far ends its kept recording here; the restored one starts its own.
+        Finish_Keeping();
         g = std::move(result.data);
         // The autosave belongs to the game that wrote it: once a slot's game replaces the
         // one played, ending it leaves the autosave to its own game.
@@ -811,6 +868,7 @@ Game_Data& Game::Restore(MenuCommand cmd) {
         DIFFICULTY.Set(g->challenge);
         New_Mail("Game restored. It is the " + g->season_fx->name + " season.");
         Summary();
+        if (keep) Keep_From_State(cmd == MenuCommand::CONTINUE ? "Continued game" : "Restored game");
     } else if (result.error) {
         New_Mail(*result.error);
     }
@@ -841,95 +899,23 @@ void Game::Special_Action(std::string_view name) {
     }
 }
 
-void Game::Handle_Watch_Event(const Event& e) {
-    Watching& w = *watching;
-    const bool in_menu = Menu_Shown();
-    switch (e.type) {
-        case Event_Kind::MOUSE_MOTION:
-            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            if (in_menu) current_menu->Mouse_Move(e.pos);
-            break;
-        case Event_Kind::MOUSE_BUTTON_DOWN: {
-            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            // A click where the strip is, or would be while hidden, shows it and jumps.
-            const RectType strip = w.strip.Shown_Area().value_or(Strip_Area(game_screen_surf.height(), 0));
-            if (e.button == 1 && strip.Contains(e.pos)) {
-                Seek(Bar_Frame_At(Strip_Bar(strip), e.pos.x, w.last_frame));
-                Report_Watch();
-            } else if (e.button == 1 && in_menu) {
-                current_menu->Mouse_Down(e.pos);
-            }
-            break;
-        }
-        case Event_Kind::KEY_DOWN: {
-            const Watch_Command command = Watch_Key(e.key);
-            if (command == Watch_Command::NONE) {
-                if (in_menu) current_menu->Key_Press(e.key);
-                break;
-            }
-            w.strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS;
-            Watch_Command_Do(command);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void Game::Watch_Command_Do(Watch_Command command) {
-    Watching& w = *watching;
-    switch (command) {
-        case Watch_Command::PAUSE:
-            w.pace.paused = !w.pace.paused;
-            break;
-        case Watch_Command::FASTER:
-            w.pace.Faster();
-            break;
-        case Watch_Command::SLOWER:
-            w.pace.Slower();
-            break;
-        case Watch_Command::FORWARD:
-            Seek(Frame_After_Days(w.frame, WATCH_JUMP_DAYS, w.last_frame));
-            break;
-        case Watch_Command::BACK:
-            Seek(Frame_After_Days(w.frame, -WATCH_JUMP_DAYS, w.last_frame));
-            break;
-        case Watch_Command::START:
-            Seek(0);
-            break;
-        case Watch_Command::END:
-            Seek(w.last_frame);
-            break;
-        case Watch_Command::NONE:
-            break;
-    }
-    Report_Watch();
-}
-
-void Game::Report_Watch() {
-    // Every message the game shows goes to its output; so does where the viewer stands.
-    const Watching& w = *watching;
-    std::cout << "Watching: frame " << w.frame << " of " << w.last_frame << ", day " << g->game_time.Get_Day()
-              << ", " << w.pace.Label() << std::endl;
-}
+Menu* Game::Shown_Menu() { return Menu_Shown() ? current_menu.get() : nullptr; }
 
 void Game::Seek(long target_frame) {
-    if (!watching) return;
-    Watching& w = *watching;
-    target_frame = std::clamp(target_frame, 0L, w.last_frame);
-    if (target_frame == w.frame && !w.error) return;
-    frame.alarm.Set(0.0);
-    try {
-        Recording_Seek seek = Seek_Recording(playback_file, target_frame);
-        Adopt(seek);
-    } catch (const PlaybackError& e) {
-        Stop_On_Error(e.what());
-    }
+    if (viewer) viewer->Seek(target_frame);
 }
 
-void Game::Adopt(Recording_Seek& seek) {
-    Driver::Handover handover = seek.driver->Release();
-    seek.driver.reset();
+bool Game::Close_Asked() {
+    for (Event e = event.poll(); e.type != Event_Kind::EMPTY; e = event.poll()) {
+        if (e.type == Event_Kind::QUIT) {
+            Leave(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Game::Adopt_Jump(Driver::Handover handover, bool at_end) {
     // The old data outlives the view that points into it.
     std::unique_ptr<Game_Data> old = std::move(g);
     demo = std::move(handover.demo);
@@ -941,13 +927,9 @@ void Game::Adopt(Recording_Seek& seek) {
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     old.reset();
 
-    Watching& w = *watching;
-    w.frame = seek.frame;
-    w.at_end = seek.at_end;
-    w.error.reset();
     Initialise_Mail();
     Set_Mail_Day(g->game_time.Get_Day());
-    if (w.at_end) {
+    if (at_end) {
         current_menu = End_Menu();
         menu_kind = Menu_Kind::END;
         std::cout << "End of recording" << std::endl;
@@ -959,59 +941,45 @@ void Game::Adopt(Recording_Seek& seek) {
     Recreate_UI();
 }
 
-void Game::Reach_End() {
-    Watching& w = *watching;
-    w.at_end = true;
-    w.last_frame = std::max(w.last_frame, w.frame);
-    Open_Menu(End_Menu());
-    menu_kind = Menu_Kind::END;
-    std::cout << "End of recording" << std::endl;
+void Game::Play_On_From_Here() {
+    take_over_asked = false;
+    const double day = g->game_time.Get_Day();
+    std::cout << "Taken over at frame " << viewer->Frame() << ", day " << day << std::endl;
+    viewer.reset();
+    playback_mode = PlayMode::OFF;
+    // The game goes on from its snapshot decoded, exactly as the playback of its kept
+    // recording rebuilds it, and draws from a source of its own, kept or not.
+    const std::vector<std::uint8_t> state = Encode_Snapshot(*g);
+    demo = std::make_shared<Game_Random>();
+    std::unique_ptr<Game_Data> old = std::move(g);
+    g = Game_From_State(state, demo, &Hooks());
+    ui = std::make_unique<User_Interface>(*g->net, *demo);
+    old.reset();
+    keep = true;
+    Keep_From_State(Taken_Over_Origin(Read_Kept_Game(playback_file), day));
+    playback_file.clear();
+    // The player takes over a still game, and starts it when ready.
+    pauses.Set(Pause_Reason::KEY, true);
+    current_menu =
+        std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
+    menu_kind = Menu_Kind::IN_GAME;
+    New_Mail("You have taken over this game. Press Space to play on.");
+    Recreate_UI();
 }
 
-void Game::Stop_On_Error(const std::string& text) {
-    watching->error = text;
-    if (!watching->damage) watching->damage = text;
-    std::cout << "Playback error: " << text << std::endl;
-    frame.alarm.Set(0.0);
+void Game::Open_End_Menu() {
+    Open_Menu(End_Menu());
+    menu_kind = Menu_Kind::END;
 }
 
 const std::optional<std::string>& Game::Watch_Error() const {
     static const std::optional<std::string> none;
-    return watching ? watching->error : none;
+    return viewer ? viewer->Error() : none;
 }
 
 const std::optional<std::string>& Game::Watch_Damage() const {
     static const std::optional<std::string> none;
-    return watching ? watching->damage : none;
-}
-
-std::optional<Watch_View> Game::Watch_Strip_View() {
-    Watching& w = *watching;
-    const bool always = w.pace.paused || w.at_end || w.error;
-    if (!always && SDL_GetTicks() > w.strip_until) {
-        w.strip.Hide();
-        return std::nullopt;
-    }
-    Watch_View view;
-    view.day = static_cast<int>(g->game_time.Get_Day());
-    view.last_day = static_cast<int>(w.last_frame / FRAME_RATE);
-    view.season = g->season_fx->name;
-    view.pace = w.pace.Label();
-    view.frame = w.frame;
-    view.last_frame = w.last_frame;
-    if (w.error) {
-        view.error = true;
-        view.status.push_back("Playback error:");
-        std::string text = *w.error;
-        for (std::size_t at = 0; at <= text.size();) {
-            const std::size_t end = std::min(text.find('\n', at), text.size());
-            if (end > at) view.status.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-    } else if (w.at_end) {
-        view.status.push_back("End of recording");
-    }
-    return view;
+    return viewer ? viewer->Damage() : none;
 }
 
 }  // namespace tolvane

@@ -16,6 +16,7 @@
 #include "canvas/frame_clock.h"
 #include "canvas/surface.h"
 #include "game/game_data.h"
+#include "play/viewer.h"
 #include "play/watch_strip.h"
 #include "game/pause.h"
 #include "random/game_random.h"
@@ -61,13 +62,16 @@ struct Recording_Seek;
 // How often a fast game (a playback, fast forward) presents its frames at most.
 inline constexpr int PRESENTS_PER_SECOND = 100;
 
-class Game : public Special_Action_Target {
+class Game : public Special_Action_Target, private Viewer_Host {
   public:
     // With `watch`, a PLAYBACK game is watched as a film: at the game's pace, with the
     // viewer's keys and control strip, seeking, and the end menu at the end of the recording.
+    // With `keep`, an unrecorded game is kept in the history of past games: a new one from
+    // its start (on the map of `map_seed` when given), a restored one from the restored state.
     Game(Events& event, Frame_Clock& clock, std::optional<MenuCommand> restore_pos,
          std::optional<MenuCommand> challenge, PlayMode playback_mode, std::string playback_file,
-         std::string record_file, bool watch = false);
+         std::string record_file, bool watch = false, bool keep = false,
+         std::optional<std::uint32_t> map_seed = std::nullopt);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -90,8 +94,8 @@ class Game : public Special_Action_Target {
     // exactly the state the straight playback reaches there.
     void Seek(long target_frame);
     // The frame a watched recording stands at, and its last frame.
-    long Watch_Frame() const { return watching ? watching->frame : 0; }
-    long Watch_Last_Frame() const { return watching ? watching->last_frame : 0; }
+    long Watch_Frame() const { return viewer ? viewer->Frame() : 0; }
+    long Watch_Last_Frame() const { return viewer ? viewer->Last_Frame() : 0; }
     // The playback error that stopped a watched recording, or none.
     const std::optional<std::string>& Watch_Error() const;
     // The damage of a watched recording, known from the moment it was found (at the set-up,
@@ -112,16 +116,17 @@ class Game : public Special_Action_Target {
   private:
     void Frame();
     void Frame_Steps();
-    // The viewer's share of the input: its keys and the strip; the rest goes to the end menu.
-    void Handle_Watch_Event(const Event& e);
-    void Watch_Command_Do(Watch_Command command);
-    // Prints where the viewer stands after the player moved it.
-    void Report_Watch();
-    void Reach_End();
-    void Stop_On_Error(const std::string& text);
-    void Adopt(Recording_Seek& seek);
-    // What the viewer's strip shows now, or none while it is hidden.
-    std::optional<Watch_View> Watch_Strip_View();
+    // What the viewer asks of the screen.
+    const Game_Data& Viewed_Game() const override { return *g; }
+    void Adopt_Jump(Driver::Handover game, bool at_end) override;
+    bool Close_Asked() override;
+    void Open_End_Menu() override;
+    void Silence_Alarm() override { frame.alarm.Set(0.0); }
+    Menu* Shown_Menu() override;
+    int Map_Side() const override { return game_screen_surf.height(); }
+    void Take_Over() override { take_over_asked = true; }
+    // Stops watching and plays on from the frame shown, as a new kept game.
+    void Play_On_From_Here();
     void Handle_Event(const Event& e);
     void Handle_Menu_Command();
     // Whether a menu is open now: the player's in-game menu, or the end menu of a finished game.
@@ -143,6 +148,14 @@ class Game : public Special_Action_Target {
     std::optional<std::string> Autosave_Game();
     // Leaves the game: with `to_desktop` the program as well.
     void Leave(bool to_desktop);
+    // The kept recording being written, or none.
+    Play_and_Record* Kept_Source() const;
+    // Starts keeping the game as it stands now (restored, continued or taken over).
+    void Keep_From_State(std::string_view origin);
+    // Ends this game's kept recording, if any.
+    void Finish_Keeping();
+    // Says once on the map that this game is not being kept, and why.
+    void Post_Keep_Failure(const std::string& reason);
     // The key help of the screen as it is now (the open menu's, else the map's and panel's).
     void Open_Key_Help();
     void Close_Key_Help();
@@ -197,24 +210,18 @@ class Game : public Special_Action_Target {
     // the end of this game removes it.
     bool owns_autosave = false;
     std::optional<std::string> leave_autosave_failure;
+    // Whether the game is kept in the history of past games, and whether the player was told
+    // that keeping it failed.
+    bool keep = false;
+    bool keep_failure_posted = false;
+    bool take_over_asked = false;
+    std::optional<std::string> keep_failure;
     // The key help's panel while it is open, else empty.
     SurfaceType key_help;
     int resize_counter = 0, resize_period = 0;
 
-    // The viewer of a watched recording.
-    struct Watching {
-        Watch_Pace pace;
-        Watch_Strip strip;
-        // Frames begun since the set-up, and the recording's last frame.
-        long frame = 0;
-        long last_frame = 0;
-        bool at_end = false;
-        std::optional<std::string> error;
-        std::optional<std::string> damage;
-        // SDL ticks until which the strip stays up.
-        std::uint32_t strip_until = 0;
-    };
-    std::optional<Watching> watching;
+    // The viewer of a watched recording, else none.
+    std::unique_ptr<Viewer> viewer;
 };
 
 }  // namespace tolvane

@@ -54,6 +54,8 @@ Watch_Command Watch_Key(int key) {
             return Watch_Command::START;
         case SDLK_END:
             return Watch_Command::END;
+        case SDLK_t:
+            return Watch_Command::TAKE_OVER;
         default:
             return Watch_Command::NONE;
     }

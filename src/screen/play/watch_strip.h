@@ -14,10 +14,11 @@
 
 namespace tolvane {
 
-enum class Watch_Command { NONE, PAUSE, FASTER, SLOWER, FORWARD, BACK, START, END };
+enum class Watch_Command { NONE, PAUSE, FASTER, SLOWER, FORWARD, BACK, START, END, TAKE_OVER };
 
 // What a key does while watching: Space pauses and resumes, + and ] speed up, - and [ slow
-// down, Right and Left jump ten days, Home and End go to the start and the last frame.
+// down, Right and Left jump ten days, Home and End go to the start and the last frame, and
+// T takes the game over.
 Watch_Command Watch_Key(int key);
 
 // Days that Right and Left jump.

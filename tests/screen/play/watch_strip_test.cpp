@@ -25,7 +25,8 @@ TEST(Watch_Key_Test, KeysGiveTheViewersCommands) {
         {SDLK_KP_MINUS, Watch_Command::SLOWER},     {SDLK_LEFTBRACKET, Watch_Command::SLOWER},
         {SDLK_RIGHT, Watch_Command::FORWARD},       {SDLK_LEFT, Watch_Command::BACK},
         {SDLK_HOME, Watch_Command::START},          {SDLK_END, Watch_Command::END},
-        {SDLK_ESCAPE, Watch_Command::NONE},         {SDLK_r, Watch_Command::NONE},
+        {SDLK_t, Watch_Command::TAKE_OVER},         {SDLK_ESCAPE, Watch_Command::NONE},
+        {SDLK_r, Watch_Command::NONE},
     };
     for (const auto& [key, command] : cases) EXPECT_EQ(Watch_Key(key), command) << SDL_GetKeyName(key);
 }

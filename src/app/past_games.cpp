@@ -1,0 +1,222 @@
+// The Past Games screen's state, its menus and the commands they give.
+#include "app/past_games.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "canvas/draw.h"
+#include "canvas/draw_effects.h"
+#include "game/save_game.h"
+
+namespace tolvane {
+
+namespace {
+
+// The rows of a page carry the slot commands: row i is SLOTS[i].
+static_assert(PAST_GAMES_MAX_ROWS <= static_cast<int>(SLOTS.size()));
+
+const Colour CHOSEN_ROW_FRAME{200, 200, 0};
+
+std::optional<int> Row_Of(MenuCommand command) {
+    const int number = Get_Number(command);
+    if (number < 0 || number >= PAST_GAMES_MAX_ROWS) return std::nullopt;
+    return number;
+}
+
+std::string Level_Name(MenuCommand level) {
+    switch (level) {
+        case MenuCommand::TUTORIAL:
+            return "Tutorial";
+        case MenuCommand::BEGINNER:
+            return "Beginner";
+        case MenuCommand::INTERMEDIATE:
+            return "Intermediate";
+        case MenuCommand::EXPERT:
+            return "Expert";
+        case MenuCommand::PEACEFUL:
+            return "Peaceful";
+        default:
+            return "Unknown level";
+    }
+}
+
+std::string Outcome_Name(Kept_Outcome outcome) {
+    switch (outcome) {
+        case Kept_Outcome::WON:
+            return "Won";
+        case Kept_Outcome::LOST:
+            return "Lost";
+        case Kept_Outcome::DAMAGED:
+            return "Damaged";
+        case Kept_Outcome::UNFINISHED:
+            break;
+    }
+    return "Unfinished";
+}
+
+}  // namespace
+
+Past_Game_Row Past_Game_Row_Of(const Kept_Game& game) {
+    std::string when = "Unknown date";
+    if (game.started > 0) {
+        const std::time_t started = static_cast<std::time_t>(game.started);
+        std::tm local{};
+        localtime_r(&started, &local);
+        char text[64];
+        std::strftime(text, sizeof text, "%a %e %b %Y %H:%M", &local);
+        when = text;
+    }
+    if (game.outcome == Kept_Outcome::DAMAGED) return {when + ", damaged", game.error};
+    const long days = static_cast<long>(game.days);
+    return {when + ", " + Level_Name(game.level) + ", " + std::to_string(days) +
+                (days == 1 ? " day, " : " days, ") + Outcome_Name(game.outcome),
+            game.origin};
+}
+
+Past_Games::Past_Games(std::vector<Past_Game_Row> game_rows, int per_page)
+    : rows(std::move(game_rows)), rows_per_page(std::clamp(per_page, 1, PAST_GAMES_MAX_ROWS)) {}
+
+void Past_Games::Set_Rows(std::vector<Past_Game_Row> game_rows) {
+    rows = std::move(game_rows);
+    asking = false;
+    Choose(std::min(chosen, rows.empty() ? std::size_t{0} : rows.size() - 1));
+}
+
+void Past_Games::Set_Rows_Per_Page(int per_page) {
+    rows_per_page = std::clamp(per_page, 1, PAST_GAMES_MAX_ROWS);
+    Choose(chosen);
+}
+
+void Past_Games::Choose(std::size_t index) {
+    chosen = index;
+    page = static_cast<int>(chosen / static_cast<std::size_t>(rows_per_page));
+}
+
+int Past_Games::Pages() const {
+    const int count = static_cast<int>(rows.size());
+    return std::max(1, (count + rows_per_page - 1) / rows_per_page);
+}
+
+std::optional<std::size_t> Past_Games::Chosen() const {
+    if (rows.empty()) return std::nullopt;
+    return chosen;
+}
+
+std::vector<MenuItem> Past_Games::Items() const {
+    const MenuItem gap{std::nullopt, std::nullopt, {}};
+    if (asking) {
+        return {
+            gap,
+            {std::nullopt, "Delete this game?", {}},
+            {std::nullopt, rows[chosen].line, {}},
+            gap,
+            {MenuCommand::DELETE_GAME, "Delete", {SDLK_DELETE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_y}},
+            {MenuCommand::CANCEL, "Keep It", {SDLK_ESCAPE, SDLK_n}},
+        };
+    }
+    std::vector<MenuItem> items{gap};
+    if (rows.empty()) {
+        items.push_back({std::nullopt, NO_PAST_GAMES, {}});
+    } else {
+        const std::size_t first = static_cast<std::size_t>(page) * rows_per_page;
+        const std::size_t end = std::min(rows.size(), first + rows_per_page);
+        for (std::size_t i = first; i < end; ++i) items.push_back({SLOTS[i - first], rows[i].line, {}});
+        if (!rows[chosen].note.empty()) items.push_back({std::nullopt, rows[chosen].note, {}});
+    }
+    items.push_back(gap);
+    // Without a game the actions are shown, but take no click and no key.
+    const auto action = [&](MenuCommand command, const char* label, std::vector<int> keys) {
+        if (rows.empty()) return MenuItem{std::nullopt, label, {}};
+        return MenuItem{command, label, std::move(keys)};
+    };
+    items.push_back(action(MenuCommand::WATCH, "Watch", {SDLK_RETURN, SDLK_KP_ENTER, SDLK_w}));
+    items.push_back(action(MenuCommand::PLAY_AGAIN, "Play This Map Again", {SDLK_a}));
+    items.push_back(action(MenuCommand::DELETE_GAME, "Delete", {SDLK_DELETE}));
+    items.push_back(gap);
+    if (Pages() > 1) {
+        items.push_back({page > 0 ? std::optional(MenuCommand::PREV) : std::nullopt,
+                         "Previous Page",
+                         {SDLK_PAGEUP, SDLK_LEFT}});
+        items.push_back({page + 1 < Pages() ? std::optional(MenuCommand::NEXT) : std::nullopt,
+                         "Next Page",
+                         {SDLK_PAGEDOWN, SDLK_RIGHT}});
+    }
+    items.push_back({MenuCommand::CANCEL, "Back", {SDLK_ESCAPE}});
+    return items;
+}
+
+std::unique_ptr<Menu> Past_Games::Make_Menu() const {
+    std::optional<MenuCommand> row;
+    if (!asking && !rows.empty()) row = SLOTS[chosen - static_cast<std::size_t>(page) * rows_per_page];
+    return std::make_unique<Past_Games_Menu>(Items(), row);
+}
+
+Past_Games::Outcome Past_Games::Command(MenuCommand command) {
+    if (asking) {
+        asking = false;
+        return command == MenuCommand::DELETE_GAME ? Outcome::DELETE : Outcome::STAY;
+    }
+    if (command == MenuCommand::CANCEL) return Outcome::BACK;
+    if (rows.empty()) return Outcome::STAY;
+    const std::size_t first = static_cast<std::size_t>(page) * rows_per_page;
+    if (const std::optional<int> row = Row_Of(command)) {
+        if (first + *row < rows.size()) Choose(first + *row);
+        return Outcome::STAY;
+    }
+    switch (command) {
+        case MenuCommand::ROW_UP:
+            if (chosen > 0) Choose(chosen - 1);
+            return Outcome::STAY;
+        case MenuCommand::ROW_DOWN:
+            if (chosen + 1 < rows.size()) Choose(chosen + 1);
+            return Outcome::STAY;
+        case MenuCommand::PREV:
+            if (page > 0) Choose(first - rows_per_page);
+            return Outcome::STAY;
+        case MenuCommand::NEXT:
+            if (page + 1 < Pages()) Choose(first + rows_per_page);
+            return Outcome::STAY;
+        case MenuCommand::WATCH:
+            return Outcome::WATCH;
+        case MenuCommand::PLAY_AGAIN:
+            return Outcome::PLAY_AGAIN;
+        case MenuCommand::DELETE_GAME:
+            asking = true;
+            return Outcome::STAY;
+        default:
+            return Outcome::STAY;
+    }
+}
+
+Past_Games_Menu::Past_Games_Menu(std::vector<MenuItem> items, std::optional<MenuCommand> chosen)
+    : Menu(Defer_Layout{}, std::move(items), 0), chosen_row(chosen) {
+    Resize_Surface();
+}
+
+int Past_Games_Menu::Justify(int, int) const { return 10; }
+
+void Past_Games_Menu::Key_Press(int k) {
+    if (k == SDLK_UP || k == SDLK_DOWN) {
+        Select(k == SDLK_UP ? MenuCommand::ROW_UP : MenuCommand::ROW_DOWN);
+        return;
+    }
+    Menu::Key_Press(k);
+}
+
+void Past_Games_Menu::Enhancement_Interface(SurfaceType& surf, MenuCommand num, const RectType& rect, int) {
+    if (num == chosen_row) Draw_Rect(surf, CHOSEN_ROW_FRAME, rect, std::max(2, Get_Scaled_Size(3)));
+}
+
+int Past_Games_Rows_That_Fit(const std::vector<Past_Game_Row>& rows, int height) {
+    // The menu stands centred a little below the middle of the title screen, as the slot
+    // menu does; it fits when it leaves a margin above and below.
+    for (int per_page = PAST_GAMES_MAX_ROWS; per_page > 1; --per_page) {
+        const Past_Games probe(rows, per_page);
+        if (probe.Make_Menu()->bbox.height + Get_Scaled_Size(20) <= height) return per_page;
+    }
+    return 1;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,224 @@
+// The viewer of a watched recording: keys, the strip's click, jumps, the end and damage.
+#include "play/viewer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include "canvas/menu.h"
+#include "game/film.h"
+#include "game/game_data.h"
+#include "game/seek.h"
+#include "game/snapshot.h"
+
+namespace tolvane {
+
+namespace {
+
+// How long each frame prepares the film, and how long a jump works between looks at the input.
+constexpr std::chrono::milliseconds PREPARE_BUDGET{1};
+constexpr std::chrono::milliseconds JUMP_SLICE{30};
+
+}  // namespace
+
+Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_host), file(std::move(recording)) {
+    // The tutor's lessons are one for the whole program and live outside a game's snapshot:
+    // a tutorial jumps by replaying from its start.
+    if (host.Viewed_Game().challenge != MenuCommand::TUTORIAL) {
+        // The film's games are for jumping: their messages and sounds belong to nobody.
+        Muted_Feedback muted;
+        film = std::make_unique<Film>(file);
+    }
+    if (const std::optional<long> last = film ? film->Last_Frame() : std::nullopt) {
+        last_frame = *last;
+    } else {
+        // A recording without its end (an older one, or one cut short) is counted through.
+        // A damaged recording plays up to its damage, where the watched game stops too.
+        bool damaged = false;
+        std::string text;
+        last_frame = Recording_Frames(file, &damaged, &text);
+        if (damaged) {
+            damage = text;
+            std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
+        }
+    }
+    Keep_Strip_Up();
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::Prepare() {
+    if (!film || film->Prepared()) return;
+    film->Work(PREPARE_BUDGET);
+    // Damage the film met ahead of the shown frame is known from now on.
+    if (film->Error() && !damage) damage = *film->Error();
+}
+
+void Viewer::Keep_Strip_Up() { strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS; }
+
+void Viewer::Handle_Event(const Event& e) {
+    Menu* menu = host.Shown_Menu();
+    switch (e.type) {
+        case Event_Kind::MOUSE_MOTION:
+            Keep_Strip_Up();
+            if (menu) menu->Mouse_Move(e.pos);
+            break;
+        case Event_Kind::MOUSE_BUTTON_DOWN: {
+            Keep_Strip_Up();
+            // A click where the strip is, or would be while hidden, shows it and jumps.
+            const RectType area = strip.Shown_Area().value_or(Strip_Area(host.Map_Side(), 0));
+            if (e.button == 1 && area.Contains(e.pos)) {
+                Seek(Bar_Frame_At(Strip_Bar(area), e.pos.x, last_frame));
+                Report();
+            } else if (e.button == 1 && menu) {
+                menu->Mouse_Down(e.pos);
+            }
+            break;
+        }
+        case Event_Kind::KEY_DOWN: {
+            const Watch_Command command = Watch_Key(e.key);
+            if (command == Watch_Command::NONE) {
+                if (menu) menu->Key_Press(e.key);
+                break;
+            }
+            Keep_Strip_Up();
+            Do(command);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Viewer::Do(Watch_Command command) {
+    switch (command) {
+        case Watch_Command::PAUSE:
+            pace.paused = !pace.paused;
+            break;
+        case Watch_Command::FASTER:
+            pace.Faster();
+            break;
+        case Watch_Command::SLOWER:
+            pace.Slower();
+            break;
+        case Watch_Command::FORWARD:
+            Seek(Frame_After_Days(frame, WATCH_JUMP_DAYS, last_frame));
+            break;
+        case Watch_Command::BACK:
+            Seek(Frame_After_Days(frame, -WATCH_JUMP_DAYS, last_frame));
+            break;
+        case Watch_Command::START:
+            Seek(0);
+            break;
+        case Watch_Command::END:
+            Seek(last_frame);
+            break;
+        case Watch_Command::TAKE_OVER:
+            // A finished or damaged game has nothing to play on.
+            if (at_end || error) break;
+            host.Take_Over();
+            break;
+        case Watch_Command::NONE:
+            break;
+    }
+    Report();
+}
+
+void Viewer::Report() {
+    // Every message the game shows goes to its output; so does where the viewer stands.
+    std::cout << "Watching: frame " << frame << " of " << last_frame << ", day "
+              << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
+}
+
+void Viewer::Seek(long target_frame) {
+    target_frame = std::clamp(target_frame, 0L, last_frame);
+    if (target_frame == frame && !error) return;
+    host.Silence_Alarm();
+    if (!film) {
+        try {
+            Recording_Seek seek = Seek_Recording(file, target_frame);
+            frame = seek.frame;
+            at_end = seek.at_end;
+            error.reset();
+            host.Adopt_Jump(seek.driver->Release(), at_end);
+        } catch (const PlaybackError& e) {
+            Stop_On_Error(e.what());
+        }
+        return;
+    }
+    film->Seek(target_frame);
+    while (film->Work(JUMP_SLICE)) {
+        if (host.Close_Asked()) return;
+    }
+    if (film->Error()) {
+        Stop_On_Error(*film->Error());
+        return;
+    }
+    // The shown game goes on from a copy of the film's game at the target, with a source
+    // that reads the recording on from there.
+    Driver& shown = film->Shown();
+    Driver::Handover copy;
+    auto source = std::make_shared<Play_and_Record>();
+    source->Resume_Read(file, shown.Recorder()->Mark(), film->Header());
+    copy.game = Decode_Snapshot(Encode_Snapshot(shown.Game()));
+    copy.game->net->demo = source;
+    copy.demo = std::move(source);
+    copy.frame = shown.Frame_Data();
+    copy.frame.hooks = nullptr;
+    frame = film->Frame();
+    at_end = film->At_End();
+    error.reset();
+    host.Adopt_Jump(std::move(copy), at_end);
+}
+
+void Viewer::Reach_End() {
+    at_end = true;
+    last_frame = std::max(last_frame, frame);
+    host.Open_End_Menu();
+    std::cout << "End of recording" << std::endl;
+}
+
+void Viewer::Game_Ended() {
+    at_end = true;
+    std::cout << "End of recording" << std::endl;
+}
+
+void Viewer::Stop_On_Error(const std::string& text) {
+    error = text;
+    if (!damage) damage = text;
+    std::cout << "Playback error: " << text << std::endl;
+    host.Silence_Alarm();
+}
+
+std::optional<Watch_View> Viewer::Strip_View() {
+    const bool always = pace.paused || at_end || error;
+    if (!always && SDL_GetTicks() > strip_until) {
+        strip.Hide();
+        return std::nullopt;
+    }
+    const Game_Data& g = host.Viewed_Game();
+    Watch_View view;
+    view.day = static_cast<int>(g.game_time.Get_Day());
+    view.last_day = static_cast<int>(last_frame / FRAME_RATE);
+    view.season = g.season_fx->name;
+    view.pace = pace.Label();
+    view.frame = frame;
+    view.last_frame = last_frame;
+    if (error) {
+        view.error = true;
+        view.status.push_back("Playback error:");
+        const std::string& text = *error;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            if (end > at) view.status.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+    } else if (at_end) {
+        view.status.push_back("End of recording");
+    }
+    return view;
+}
+
+}  // namespace tolvane

@@ -243,7 +243,16 @@ TEST_F(ScreensTest, TitleStartsGamesAgainAfterReturningAndEscapeEndsTheProgram) 
 
     for (int game = 1; game <= 2; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
-        ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window, game));
+        if (game == 1) {
+            ASSERT_NO_FATAL_FAILURE(Start_Beginner_Game(pid, window, game));
+        } else {
+            // The first game waits to be continued: the title asks before replacing it.
+            ASSERT_TRUE(Press(window, "n", Plain(Level_Menu_Items), Title_Centre));
+            Key(window, "b", CORNER);
+            ASSERT_TRUE(Wait_For_Output(pid, "will be replaced by the new game.")) << Output(pid);
+            Key(window, "n", CORNER);
+            ASSERT_TRUE(Wait_For_Output(pid, BEGINNER, std::chrono::seconds(90), game)) << Output(pid);
+        }
         ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
         // The game left unfinished is autosaved: Continue now leads the menu.
         ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
@@ -343,15 +352,23 @@ TEST_F(ScreensTest, GameSavedInASlotIsRestoredInTheGameAndFromTheTitle) {
         const Expected_Menu in_game = Expect(In_Game(false), size, Game_Centre(size));
         const Expected_Menu slots = Expect(Slots(true), size, Game_Centre(size));
         const RectType& old = in_game.box;
-        ASSERT_LT(old.left, slots.box.left) << "the in-game menu is no longer the wider";
-        const RectType left_side{old.left, old.top, slots.box.left - old.left, old.height};
-        EXPECT_LT(Share_Like(Shot(window), in_game, left_side), 0.5);
+        const RectType& now = slots.box;
+        // Wherever the in-game menu stood outside the slot menu, it must be gone (the slot menu,
+        // with the level in its labels, now covers it at 768 lines).
+        std::vector<RectType> uncovered;
+        if (old.left < now.left) uncovered.push_back({old.left, old.top, now.left - old.left, old.height});
+        if (old.right() > now.right()) uncovered.push_back({now.right(), old.top, old.right() - now.right(), old.height});
+        if (old.top < now.top) uncovered.push_back({old.left, old.top, old.width, now.top - old.top});
+        if (old.bottom() > now.bottom())
+            uncovered.push_back({old.left, now.bottom(), old.width, old.bottom() - now.bottom()});
+        const Picture shot = Shot(window);
+        for (const RectType& area : uncovered) EXPECT_LT(Share_Like(shot, in_game, area), 0.5);
     }
     Key(window, "3", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, SAVED)) << Output(pid);
     const std::string label = Read_File(Slot_File(2)).value_or("").substr(0, 60);
     EXPECT_TRUE(std::regex_search(
-        label, std::regex(R"(^Day \d+ - Quiet season - \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4})")))
+        label, std::regex(R"(^Day \d+ - Quiet season - Beginner - \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4})")))
         << label;
 
     // The slot menu for restoring now offers slot 3.
@@ -365,6 +382,9 @@ TEST_F(ScreensTest, GameSavedInASlotIsRestoredInTheGameAndFromTheTitle) {
     ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
     Save_Shot(window, "restore-menu.png");
     Key(window, "3", CORNER);
+    // The game just left waits to be continued: the title asks before replacing it.
+    ASSERT_TRUE(Wait_For_Output(pid, "will be replaced by the restored game.")) << Output(pid);
+    Key(window, "r", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, RESTORED, std::chrono::seconds(90), 2)) << Output(pid);
 
     ASSERT_TRUE(Press(window, "Escape", In_Game(false), Game_Centre));
@@ -703,6 +723,9 @@ TEST_F(ScreensTest, RestoredExpertSavePlaysAtExpertAndTakesClicks) {
     ASSERT_TRUE(Press(window, "q", Plain(Title_Menu_Continuing), Title_Centre));
     ASSERT_TRUE(Press(window, "r", Slots(false), Title_Centre));
     Key(window, "1", CORNER);
+    // The Beginner game left waits to be continued: the title asks before replacing it.
+    ASSERT_TRUE(Wait_For_Output(pid, "will be replaced by the restored game.")) << Output(pid);
+    Key(window, "r", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, RESTORED)) << Output(pid);
     EXPECT_NE(Output(pid).find("Win the game by upgrading your city to tech level 15."), std::string::npos)
         << Output(pid);

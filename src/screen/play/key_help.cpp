@@ -139,7 +139,7 @@ Menu_Loop_Result Menu_Loop_With_Help(SurfaceType& screen, Menu& menu, std::optio
     return Simple_Menu_Loop(
         screen, menu, xy,
         Menu_Loop_IO{[&] { return take(event.wait()); }, [&] { return take(event.poll()); },
-                     [&event] { event.Update_Window(); }});
+                     [&event] { event.Update_Window(); }, [&event] { return event.Has_Notices(); }});
 }
 
 }  // namespace tolvane

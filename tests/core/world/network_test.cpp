@@ -768,7 +768,8 @@ TEST_F(RecordedNetworkTest, RecordedConstructionPlaysBack) {
     auto player = std::make_shared<Play_and_Record>();
     EXPECT_EQ(player->begin_read(file.string()), MenuCommand::INTERMEDIATE);
     EXPECT_EQ(Build_And_Run(player), recorded);
-    // Everything recorded was read back.
+    // Everything recorded was read back: only the recording's end record is left.
+    EXPECT_EQ(player->read_any().name, END_PACKET);
     EXPECT_THROW(player->randint(0, 1), PlaybackEOF);
 }
 

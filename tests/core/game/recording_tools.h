@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/driver.h"
 #include "random/bzip2_stream.h"
 #include "random/game_random.h"
 
 namespace tolvane::testing_support {
 
+// A file of this name in a folder of the test process's own: tests run in parallel processes,
+// and two that record under one name must not write over each other's file.
 inline std::string Scratch_File(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(TOLVANE_BINARY_DIR) / "test-recordings";
+    const std::filesystem::path dir = std::filesystem::path(TOLVANE_BINARY_DIR) / "test-recordings" /
+                                      ("process-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }

@@ -164,7 +164,7 @@ TEST(Whole_Game, APlayThroughCopiesEveryPacketButTheSeed) {
 
 // The recordings kept with the sources must still play back to their clean end. They are
 // copies of what the tests above record (busy.rec, seasons.rec and lost.rec under
-// test-recordings/ in the build directory), and of window.rec, which the window play test
+// test-recordings/process-N/ in the build directory), and of window.rec, which the window play test
 // records through real input: a change that alters the game's draws or order
 // breaks them on purpose, and they are then recorded anew.
 TEST(Whole_Game, TheFixtureRecordingsPlayBack) {

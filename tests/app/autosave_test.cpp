@@ -72,6 +72,17 @@ class AutosaveTest : public WindowProgramTest {
         return testing::Capture(
             {"import", "-window", window, "-crop", "512x80+512+688", "-depth", "8", "rgb:-"});
     }
+    // The title's foot once it stands still: what the title screen shows there.
+    std::string Steady_Title_Foot(const std::string& window) {
+        std::string last;
+        Wait_Until([&] {
+            const std::string now = Title_Foot(window);
+            const bool steady = !now.empty() && now == last;
+            last = now;
+            return steady;
+        });
+        return last;
+    }
 };
 
 TEST_F(AutosaveTest, AGameClosedByTheWindowManagerContinuesOnTheSameDayWithTheSameNetwork) {
@@ -237,6 +248,10 @@ TEST_F(AutosaveTest, TheAutosaveBelongsToItsGameAndIsReplacedOnlyWhenThePlayerSa
     const pid_t pid = Start_Title();
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
+    // Keys pressed while a game is still leaving would go to that game: each time one is left,
+    // the title's foot is awaited before the next key.
+    const std::string title = Steady_Title_Foot(window);
+    const auto back_at_title = [&] { return Wait_Until([&] { return Title_Foot(window) == title; }); };
 
     // A Peaceful game, saved into slot 1 and left: it is the unfinished game.
     Key(window, "n");
@@ -249,6 +264,7 @@ TEST_F(AutosaveTest, TheAutosaveBelongsToItsGameAndIsReplacedOnlyWhenThePlayerSa
     Key(window, "Escape");
     Key(window, "q");
     ASSERT_TRUE(Wait_Until([&] { return Autosave_Level() == MenuCommand::PEACEFUL; })) << Output(pid);
+    ASSERT_TRUE(back_at_title()) << Output(pid);
     const std::string kept = Read_File(Autosave_File()).value_or("");
 
     // A new game, or a slot restored from the title, would take its place: the player is asked,
@@ -274,6 +290,7 @@ TEST_F(AutosaveTest, TheAutosaveBelongsToItsGameAndIsReplacedOnlyWhenThePlayerSa
     EXPECT_EQ(Read_File(Autosave_File()).value_or(""), kept) << "the question changed the autosave";
     Key(window, "Escape");
     Key(window, "q");
+    ASSERT_TRUE(back_at_title()) << Output(pid);
 
     // Said yes to, the new game replaces it once it is left.
     Key(window, "n");
@@ -284,6 +301,7 @@ TEST_F(AutosaveTest, TheAutosaveBelongsToItsGameAndIsReplacedOnlyWhenThePlayerSa
     Key(window, "Escape");
     Key(window, "q");
     ASSERT_TRUE(Wait_Until([&] { return Autosave_Level() == MenuCommand::BEGINNER; })) << Output(pid);
+    ASSERT_TRUE(back_at_title()) << Output(pid);
 
     // Continue the Beginner game, restore slot 1's Peaceful game in it and lose that: the
     // autosave holds the Beginner game, which the lost game does not take with it.

@@ -150,7 +150,8 @@ TEST(PastGamesTest, TheChosenGameIsWatchedPlayedAgainOrDeletedAfterAsking) {
     past.Command(C::SAVE1);
     ASSERT_EQ(past.Chosen(), 11u);
     // The chosen game's note stands under the list, where nothing can choose it.
-    const MenuItem* note = Item_Labelled(past.Items(), "Restored game");
+    const std::vector<MenuItem> items = past.Items();
+    const MenuItem* note = Item_Labelled(items, "Restored game");
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->command);
     past.Command(C::SAVE0);

@@ -9,6 +9,7 @@
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "game/save_game.h"
+#include "play/review.h"
 
 namespace tolvane {
 
@@ -25,21 +26,11 @@ std::optional<int> Row_Of(MenuCommand command) {
     return number;
 }
 
-std::string Level_Name(MenuCommand level) {
-    switch (level) {
-        case MenuCommand::TUTORIAL:
-            return "Tutorial";
-        case MenuCommand::BEGINNER:
-            return "Beginner";
-        case MenuCommand::INTERMEDIATE:
-            return "Intermediate";
-        case MenuCommand::EXPERT:
-            return "Expert";
-        case MenuCommand::PEACEFUL:
-            return "Peaceful";
-        default:
-            return "Unknown level";
-    }
+// The review's name of the level, but a tutorial is told apart from a Beginner game here.
+std::string Level_Of(MenuCommand level) {
+    if (level == MenuCommand::TUTORIAL) return "Tutorial";
+    const std::string_view name = Level_Name(level);
+    return name == "??" ? "Unknown level" : std::string(name);
 }
 
 std::string Outcome_Name(Kept_Outcome outcome) {
@@ -70,7 +61,7 @@ Past_Game_Row Past_Game_Row_Of(const Kept_Game& game) {
     }
     if (game.outcome == Kept_Outcome::DAMAGED) return {when + ", damaged", game.error};
     const long days = static_cast<long>(game.days);
-    return {when + ", " + Level_Name(game.level) + ", " + std::to_string(days) +
+    return {when + ", " + Level_Of(game.level) + ", " + std::to_string(days) +
                 (days == 1 ? " day, " : " days, ") + Outcome_Name(game.outcome),
             game.origin};
 }

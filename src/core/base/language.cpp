@@ -1,0 +1,208 @@
+#include "base/language.h"
+
+#include <libintl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tolvane {
+
+namespace {
+
+// The first of the variables gettext reads for the messages' language that is set and not
+// empty; nothing when none is.
+const char* Asked_Locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return value;
+    }
+    return nullptr;
+}
+
+// One conversion of a printf format: the argument it takes and the type it reads it as.
+struct Conversion {
+    int position;
+    std::string type;
+    bool operator<(const Conversion& other) const {
+        return std::tie(position, type) < std::tie(other.position, other.type);
+    }
+    bool operator==(const Conversion& other) const = default;
+};
+
+// Reads a decimal number at `p`, moving past it; -1 when there is none.
+int Read_Number(const char*& p) {
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return -1;
+    int n = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        n = std::min(n * 10 + (*p - '0'), 1000);
+        ++p;
+    }
+    return n;
+}
+
+// The conversions of `format` by position; nothing when the format cannot be read (an
+// unknown conversion, %n, or a mix that printf would not take).
+std::optional<std::vector<Conversion>> Conversions(const char* format) {
+    std::vector<Conversion> found;
+    int next = 1;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        // An explicit position: "%2$s".
+        int position = -1;
+        {
+            const char* q = p;
+            const int n = Read_Number(q);
+            if (n > 0 && *q == '$') {
+                position = n;
+                p = q + 1;
+            }
+        }
+        while (*p && std::strchr("-+ #0'I", *p)) ++p;
+        // A width or precision read from an argument takes one of its own.
+        const auto star = [&] {
+            if (*p != '*') return;
+            ++p;
+            const char* q = p;
+            int n = Read_Number(q);
+            if (n > 0 && *q == '$') {
+                found.push_back({n, "d"});
+                p = q + 1;
+            } else {
+                found.push_back({next++, "d"});
+            }
+        };
+        star();
+        Read_Number(p);
+        if (*p == '.') {
+            ++p;
+            star();
+            Read_Number(p);
+        }
+        std::string length;
+        while (*p && std::strchr("hlLqjzt", *p)) length += *p++;
+        char c = *p;
+        std::string type;
+        if (c && std::strchr("di", c)) {
+            type = length + "d";
+        } else if (c && std::strchr("ouxX", c)) {
+            type = length + "u";
+        } else if (c && std::strchr("eEfFgGaA", c)) {
+            type = length + "f";
+        } else if (c && std::strchr("csp", c)) {
+            type = length + c;
+        } else {
+            return std::nullopt;
+        }
+        found.push_back({position > 0 ? position : next++, type});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+const char* Checked_Format(const char* english, const char* translated) {
+    return Same_Conversions(english, translated) ? translated : english;
+}
+
+std::string Format(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(size));
+    }
+    va_end(again);
+    return text;
+}
+
+}  // namespace
+
+void Choose_Language(const std::filesystem::path& locale_dir) {
+    if (!std::setlocale(LC_MESSAGES, "")) {
+        // The desktop's locale is not installed on this machine. gettext translates nothing
+        // in the C locale, so the messages take C.UTF-8, and the language asked for is
+        // passed on through LANGUAGE, which gettext reads first.
+        if (std::setlocale(LC_MESSAGES, "C.UTF-8")) {
+            const char* language = std::getenv("LANGUAGE");
+            const char* asked = Asked_Locale();
+            if ((!language || !*language) && asked) setenv("LANGUAGE", asked, 1);
+        }
+    }
+    std::setlocale(LC_CTYPE, "");
+    bindtextdomain(TEXT_DOMAIN, locale_dir.c_str());
+    bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
+    textdomain(TEXT_DOMAIN);
+}
+
+std::string Current_Language() {
+    // A catalogue in use answers the empty text with its header, which names its language.
+    const char* header = dgettext(TEXT_DOMAIN, "");
+    if (!header || !*header) return "en";
+    const char* at = std::strstr(header, "Language: ");
+    if (!at) return "en";
+    at += std::strlen("Language: ");
+    std::string language(at, std::strcspn(at, "\n"));
+    return language.empty() ? "en" : language;
+}
+
+const char* tr(const char* text) {
+    if (!text || !*text) return text;
+    const char* translated = dgettext(TEXT_DOMAIN, text);
+    return translated && *translated ? translated : text;
+}
+
+const char* tr_n(const char* singular, const char* plural, unsigned long n) {
+    const char* translated = dngettext(TEXT_DOMAIN, singular, plural, n);
+    if (translated && *translated) return translated;
+    return n == 1 ? singular : plural;
+}
+
+const char* tr_c(const char* context, const char* text) {
+    // gettext joins a context to its text with an EOT character; an untranslated text comes
+    // back as that joined key.
+    std::string key = std::string(context) + '\004' + text;
+    const char* translated = dgettext(TEXT_DOMAIN, key.c_str());
+    if (!translated || translated == key.c_str() || !*translated || std::strcmp(translated, key.c_str()) == 0)
+        return text;
+    return translated;
+}
+
+std::string tr_f(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Format(Checked_Format(format, tr(format)), args);
+    va_end(args);
+    return text;
+}
+
+std::string tr_nf(const char* singular, const char* plural, unsigned long n, ...) {
+    const char* english = n == 1 ? singular : plural;
+    va_list args;
+    va_start(args, n);
+    std::string text = Format(Checked_Format(english, tr_n(singular, plural, n)), args);
+    va_end(args);
+    return text;
+}
+
+bool Same_Conversions(const char* format, const char* translated) {
+    if (format == translated) return true;
+    const auto a = Conversions(format);
+    const auto b = Conversions(translated);
+    return a && b && *a == *b;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,55 @@
+// The player's language: every text a player reads goes through these, and GNU gettext
+// finds its translation in the catalogue of the desktop's language (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG). The English texts are the source texts; with no catalogue, or a
+// broken one, they are what the player reads.
+//
+// Only what is drawn or printed is translated. What the game stores (saves, recordings,
+// settings, kept games, the crash log) keeps its English words, so that every file reads
+// the same in every language.
+//
+// xgettext finds the texts by these names: tr, tr_n:1,2, tr_c:1c,2, tr_f, tr_nf:1,2, N_.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tolvane {
+
+// The catalogues' domain: po/<language>.po is compiled into <dir>/<language>/LC_MESSAGES/tolvane.mo.
+inline constexpr const char* TEXT_DOMAIN = "tolvane";
+
+// Takes the language from the environment and reads catalogues from `locale_dir`. Only the
+// messages and the character set follow the desktop: numbers keep the C locale's form
+// everywhere, so that what the game writes never depends on the language.
+void Choose_Language(const std::filesystem::path& locale_dir);
+
+// The language of the texts now: "en" when nothing is translated, else the catalogue's name
+// as the environment asked for it ("de", "fr_FR", ...).
+std::string Current_Language();
+
+// A text in the player's language; the English text when there is no translation.
+const char* tr(const char* text);
+// The text with its number: the plural form the language uses for `n`.
+const char* tr_n(const char* singular, const char* plural, unsigned long n);
+// A text whose translation depends on where it stands (a short word, a hot key): the
+// context tells translators which one is meant and never reaches the screen.
+const char* tr_c(const char* context, const char* text);
+
+// A printf format translated, then filled in. Translators may reorder the arguments with
+// %1$s, %2$d and the like. A translation whose conversions do not match the English
+// format's (a damaged catalogue) is not used: the English format is.
+std::string tr_f(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with the plural form for `n` (which is not itself an argument unless the format
+// names it).
+std::string tr_nf(const char* singular, const char* plural, unsigned long n, ...)
+    __attribute__((format(printf, 1, 4))) __attribute__((format(printf, 2, 4)));
+
+// Marks a text for translation where it is defined (a table of labels); tr() translates it
+// where it is drawn.
+constexpr const char* N_(const char* text) { return text; }
+
+// Whether `translated` takes the same arguments as `format`: the same conversions, in the
+// order of their positions. Used for damaged catalogues; exposed for tests.
+bool Same_Conversions(const char* format, const char* translated);
+
+}  // namespace tolvane

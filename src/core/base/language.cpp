@@ -181,6 +181,47 @@ const char* tr_c(const char* context, const char* text) {
     return translated;
 }
 
+namespace {
+
+// The one character of a UTF-8 text, or -1 when it holds other than one character.
+long Only_Character(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    long code = -1;
+    int more = 0;
+    if (p[0] < 0x80) {
+        code = p[0];
+    } else if ((p[0] & 0xE0) == 0xC0) {
+        code = p[0] & 0x1F;
+        more = 1;
+    } else if ((p[0] & 0xF0) == 0xE0) {
+        code = p[0] & 0x0F;
+        more = 2;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i <= more; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code == 0 || p[more + 1] != 0) return -1;
+    return code;
+}
+
+// Lower case for the letters a hot key may be: ASCII and the Latin-1 letters.
+long Lower(long code) {
+    if (code >= 'A' && code <= 'Z') return code - 'A' + 'a';
+    if (code >= 0xC0 && code <= 0xDE && code != 0xD7) return code + 0x20;
+    return code;
+}
+
+}  // namespace
+
+int Hot_Key(const char* label, const char* letter) {
+    long code = Only_Character(tr_c(label, letter));
+    if (code < 0 || code > 0xFF) code = Only_Character(letter);
+    return static_cast<int>(Lower(code));
+}
+
 std::string tr_f(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -7,7 +7,8 @@
 // settings, kept games, the crash log) keeps its English words, so that every file reads
 // the same in every language.
 //
-// xgettext finds the texts by these names: tr, tr_n:1,2, tr_c:1c,2, tr_f, tr_nf:1,2, N_.
+// xgettext finds the texts by these names: tr, tr_n:1,2, tr_c:1c,2, tr_f, tr_nf:1,2, N_,
+// Hot_Key:1c,2.
 #pragma once
 
 #include <filesystem>
@@ -43,6 +44,12 @@ std::string tr_f(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // names it).
 std::string tr_nf(const char* singular, const char* plural, unsigned long n, ...)
     __attribute__((format(printf, 1, 4))) __attribute__((format(printf, 2, 4)));
+
+// The hot key of a menu command whose label is `label`: `letter` (one capital letter of the
+// English label) as the language has it, a letter of the translated label. Given as the
+// key code the media library gives that key: the lower-case letter's Unicode number. A
+// translation that is not one letter gives the English letter's key.
+int Hot_Key(const char* label, const char* letter);
 
 // Marks a text for translation where it is defined (a table of labels); tr() translates it
 // where it is drawn.

@@ -43,6 +43,7 @@ TEST(LanguageTest, WithoutACatalogueTheEnglishTextsAreRead) {
     EXPECT_STREQ(tr_c("menu key: Restore Game", "R"), "R");
     EXPECT_EQ(tr_f("Day %d: %s", 12, "Storms"), "Day 12: Storms");
     EXPECT_EQ(tr_nf("%lu pipe lost", "%lu pipes lost", 2, 2ul), "2 pipes lost");
+    EXPECT_EQ(Hot_Key("Restore Game", "R"), 'r');
     EXPECT_EQ(Current_Language(), "en");
 }
 

@@ -266,9 +266,11 @@ Menu_Loop_Result Simple_Menu_Loop(SurfaceType& screen, Menu& current_menu, std::
         io.show();
         // A resize ends the loop at once so that the caller lays the screen out again; a close
         // or a choice that came before it in the batch still counts, and the events after it
-        // stay queued for the next call.
+        // stay queued for the next call. So does a choice: keys typed after it belong to
+        // whatever the choice opens (N then B, typed within one frame, choose a new game and
+        // then its level).
         bool resized = false;
-        for (Event e = io.wait(); e.type != Event_Kind::EMPTY; e = io.poll()) {
+        for (Event e = io.wait(); e.type != Event_Kind::EMPTY; e = current_menu.Get_Command() ? Event{} : io.poll()) {
             if (e.type == Event_Kind::WINDOW_RESIZED) {
                 resized = true;
                 break;

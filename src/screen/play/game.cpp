@@ -536,6 +536,12 @@ void Game::Frame_Steps() {
     Event e = idle ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
         Handle_Event(e);
+        // A command chosen by this event is carried out before the next event is read, which
+        // then reaches whatever the command opened: R then 1, typed within one frame, open
+        // the slots and restore slot 1.
+        if (Menu_Shown() && current_menu->Get_Command()) Handle_Menu_Command();
+        // Once the game is left, what follows is the title's.
+        if (!loop_running) break;
         e = event.poll();
     }
     // A menu that opened during this frame's input may already have its command: handle it

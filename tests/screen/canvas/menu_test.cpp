@@ -302,6 +302,8 @@ TEST_F(Menu_Test, TheModalLoopReturnsAsTheRulesSay) {
         std::deque<std::vector<Event>> batches;
         Menu_Loop_Result result;
         int shows;
+        // Events of the last batch the loop left unread.
+        std::size_t left = 0;
     };
     for (const Case& c : {
              Case{"a choice", {{Key(SDLK_a)}, {Key(SDLK_n)}}, {false, MenuCommand::NEW_GAME}, 2},
@@ -318,15 +320,21 @@ TEST_F(Menu_Test, TheModalLoopReturnsAsTheRulesSay) {
                   {{Of(Event_Kind::WINDOW_RESIZED)}},
                   {false, std::nullopt},
                   1},
-             Case{"a resize returns at once with the choice before it",
+             Case{"a resize after the choice waits for the next menu",
                   {{Key(SDLK_n), Of(Event_Kind::WINDOW_RESIZED), Key(SDLK_q)}},
                   {false, MenuCommand::NEW_GAME},
-                  1},
+                  1,
+                  2},
              Case{"a resize returns at once with the quit before it",
                   {{Of(Event_Kind::QUIT), Of(Event_Kind::WINDOW_RESIZED), Key(SDLK_n)}},
                   {true, std::nullopt},
+                  1,
                   1},
-             Case{"the last choice of a batch", {{Key(SDLK_n), Key(SDLK_q)}}, {false, MenuCommand::QUIT}, 1},
+             Case{"the first choice of a batch, the keys after it left for the next menu",
+                  {{Key(SDLK_n), Key(SDLK_q)}},
+                  {false, MenuCommand::NEW_GAME},
+                  1,
+                  1},
          }) {
         SCOPED_TRACE(c.name);
         Menu menu(items);
@@ -334,6 +342,7 @@ TEST_F(Menu_Test, TheModalLoopReturnsAsTheRulesSay) {
         EXPECT_EQ(Simple_Menu_Loop(screen, menu, SurfacePosition{200, 150}, script.IO()), c.result);
         EXPECT_EQ(script.shows, c.shows);
         EXPECT_TRUE(script.batches.empty());
+        EXPECT_EQ(script.current.size(), c.left);
         if (c.result.second) {
             EXPECT_EQ(menu.Get_Command(), std::nullopt);  // read and cleared
         }

@@ -306,5 +306,39 @@ TEST_F(Game_Window_Test, TabHeldAsTheFocusGoesEndsFastForward) {
     EXPECT_FALSE(fast_after) << "the game came back at fast forward";
 }
 
+// Keys typed faster than a frame: Escape, R and 1 read in one frame must open the game's
+// menu, then the slots, then restore slot 1, each key reaching what the one before opened.
+TEST_F(Game_Window_Test, KeysTypedWithinOneFrameReachTheMenusTheyOpen) {
+    Game game(events, clock, std::nullopt, MenuCommand::BEGINNER, PlayMode::OFF, "", "");
+    const int now = game.Data().backdrop_rotation;
+    const int restored = (now + 3) % 8;
+    game.Data().backdrop_rotation = restored;
+    ASSERT_EQ(Save(game.Data(), SLOTS[0], "turned"), std::nullopt);
+    game.Data().backdrop_rotation = now;
+    game.presents_per_second = 0;
+    int presents = 0;
+    std::optional<int> rotation;
+    bool menu_after = true;
+    game.on_present = [&](const SurfaceType&, const std::vector<RectType>&, bool) {
+        switch (++presents) {
+            case 5:
+                Push_Key(SDLK_ESCAPE);
+                Push_Key(SDLK_r);
+                Push_Key(SDLK_1);
+                break;
+            case 6:
+                rotation = game.Data().backdrop_rotation;
+                menu_after = game.Pauses().Has(Pause_Reason::MENU);
+                Push_Quit();
+                break;
+            default:
+                break;
+        }
+    };
+    game.Main_Loop();
+    EXPECT_EQ(rotation, restored) << "slot 1 was not restored";
+    EXPECT_FALSE(menu_after) << "a menu still waits for a key";
+}
+
 }  // namespace
 }  // namespace tolvane

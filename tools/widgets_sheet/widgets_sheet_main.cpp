@@ -205,7 +205,9 @@ void Key_Help(int height, const std::filesystem::path& out) {
                                   {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
                                   {MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}},
                                   {MenuCommand::QUIT, "Exit Game", {SDLK_F10}}};
-    const SurfaceType menu = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(in_game), height);
+    // As the game shows it: the menu relabels its sound entry.
+    const SurfaceType menu = Make_Key_Help(MENU_KEY_HELP_TITLE,
+                                           Menu_Screen_Key_Rows(Toggle_Sound_Menu(in_game).options), height);
     int x = game.width() + 30;
     s.Blit(menu, {x, (height - menu.height()) / 2});
     x += menu.width() + 20;

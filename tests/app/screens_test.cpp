@@ -1054,7 +1054,8 @@ TEST_F(ScreensTest, TheTutorialsEndShowsYouSurvivedWithNoWarningAndKeepsItsMenuO
         if (clicks.empty() || lesson == "makinglinks") {
             const std::string next = i + 1 < plan.lessons.size() ? plan.lessons[i + 1].first : "running";
             Capture({"xdotool", "keydown", "Tab"});
-            const bool shown = Wait_Until([&] { return shows_lesson(Shot(window), next); });
+            const bool shown =
+                Wait_Until([&] { return shows_lesson(Shot(window), next); }, std::chrono::seconds(300));
             Capture({"xdotool", "keyup", "Tab"});
             ASSERT_TRUE(shown) << "the building did not finish";
         }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -25,10 +26,12 @@
 #include "app/program_support.h"
 #include "app/window_close_support.h"
 #include "base/primitives.h"
+#include "canvas/draw_effects.h"
 #include "canvas/menu.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "canvas/surface.h"
+#include "game/driver.h"
 #include "game/game_data.h"
 #include "game/film.h"
 #include "game/kept_games.h"
@@ -38,6 +41,8 @@
 #include "play/game.h"
 #include "play/key_help.h"
 #include "play/save_menu.h"
+#include "play/tutor_draw.h"
+#include "tutorial/tutor.h"
 #include "world/map_items.h"
 #include "world/network.h"
 
@@ -798,7 +803,9 @@ TEST_F(ScreensTest, KeyHelpOpensOnF1AndQuestionMarkClosesOnAnyKeyOrClickAndPause
     // Six seconds behind the help: a running game would move on by several days.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
     Wait_Until([&] { return std::chrono::steady_clock::now() >= until; });
-    EXPECT_TRUE(shows_help()) << "the help closed by itself";
+    // Only a key or a click closes the help, and nothing opens it again: a picture of it taken
+    // now, however many tries a loaded machine needs to take one, shows that it stayed.
+    EXPECT_TRUE(Wait_Until(shows_help)) << "the help closed by itself";
     // Escape only closes the help: the menu it would open stays shut.
     Key(window, "Escape", CORNER);
     ASSERT_TRUE(Wait_Until([&] { return !shows_help(); })) << "a key left the help open";
@@ -848,6 +855,268 @@ bool Shows_Help(const Picture& picture, const Expected_Help& help) {
         }
     }
     return all > 0 && matching >= all * 9 / 10;
+}
+
+// A walk through the tutorial planned on the seeded map, headless: for each lesson, the keys
+// and clicks that finish it as its text asks. Each is tried on the driver, so the plan fits
+// the map and reaches the attack's "running" lesson.
+struct Tutorial_Click {
+    // "n", "p", "u" or "d" to choose that command first, "select" for a plain click with no
+    // command or selection left, "" for a click in the command already chosen.
+    std::string key;
+    GridPosition square;
+};
+
+struct Tutorial_Plan {
+    // In order: the lesson the window must show, then what finishes it.
+    std::vector<std::pair<std::string, std::vector<Tutorial_Click>>> lessons;
+    // At "running": the steam makers destroyed, so that the City's steam runs short.
+    std::vector<Tutorial_Click> cut_supply;
+};
+
+constexpr std::uint32_t TUTORIAL_SEED = 3;
+
+std::string Current_Lesson() { return tutor::Memory().current_msg_name.value_or(""); }
+
+Tutorial_Plan Plan_Tutorial(const fs::path& scratch) {
+    Driver_Options options;
+    options.level = MenuCommand::TUTORIAL;
+    options.mode = PlayMode::RECORD;
+    options.record_file = (scratch / "tutorial-plan.rec").string();
+    options.seed = TUTORIAL_SEED;
+    options.test_mode = true;
+    Driver d(options);
+    Network& net = *d.Game().net;
+    const auto at = [&](GridPosition g) {
+        auto it = net.ground_grid.find(g);
+        return it == net.ground_grid.end() ? nullptr : it->second;
+    };
+    const auto open_ground = [&](GridPosition near) {
+        GridPosition best = near;
+        int best_d = 1 << 30;
+        for (int x = 1; x < 49; ++x) {
+            for (int y = 1; y < 49; ++y) {
+                if (at({x, y}) || net.Get_Pipe({x, y})) continue;
+                const int dist = std::abs(x - near.x) + std::abs(y - near.y);
+                if (dist < best_d) best_d = dist, best = {x, y};
+            }
+        }
+        return best;
+    };
+    const auto on_a_pipe = [&] {
+        for (const auto& p : net.pipe_list) {
+            const GridPosition mid{(p->n1->pos.x + p->n2->pos.x) / 2, (p->n1->pos.y + p->n2->pos.y) / 2};
+            if (!at(mid) && net.Get_Pipe(mid)) return mid;
+        }
+        throw std::runtime_error("no pipe square to click");
+    };
+    GridPosition first_maker{}, new_maker{}, junction{};
+    for (const auto& n : net.node_list) {
+        if (n->tutor_special) first_maker = n->pos;
+    }
+    const GridPosition city = net.hub->pos;
+
+    Tutorial_Plan plan;
+    MenuCommand mode = MenuCommand::NEUTRAL;
+    const auto act = [&](std::vector<Tutorial_Click>& clicks, const std::string& key, GridPosition g) {
+        if (key == "select") mode = MenuCommand::NEUTRAL;
+        if (key == "n") mode = MenuCommand::BUILD_NODE;
+        if (key == "p") mode = MenuCommand::BUILD_PIPE;
+        if (key == "u") mode = MenuCommand::UPGRADE;
+        if (key == "d") mode = MenuCommand::DESTROY;
+        d.Click(mode, g);
+        clicks.push_back({key, g});
+    };
+    // Up to two hundred game days for a lesson's building to finish.
+    const auto next_lesson = [&](const std::string& from) {
+        for (long f = 0; f < 200L * FRAME_RATE && Current_Lesson() == from; ++f) d.Frame();
+        if (Current_Lesson() == from) throw std::runtime_error("the plan stays at lesson " + from);
+    };
+    while (Current_Lesson() != "running") {
+        const std::string lesson = Current_Lesson();
+        std::vector<Tutorial_Click> clicks;
+        if (lesson == "welcome") {
+            act(clicks, "select", city);
+        } else if (lesson == "citysel") {
+            act(clicks, "select", first_maker);
+        } else if (lesson == "steamsel") {
+            const Well* nearest = nullptr;
+            for (const auto& w : net.well_list) {
+                if (at(w->pos) != w) continue;
+                if (!nearest || w->Manhattan_Distance_From(*net.hub) < nearest->Manhattan_Distance_From(*net.hub))
+                    nearest = w.get();
+            }
+            if (!nearest) throw std::runtime_error("no free well");
+            new_maker = nearest->pos;
+            act(clicks, "n", new_maker);
+        } else if (lesson == "newsteam") {
+            act(clicks, "p", city);
+            act(clicks, "", new_maker);
+        } else if (lesson == "nodesready") {
+            act(clicks, "u", city);
+        } else if (lesson == "upgraderunning") {
+            junction = open_ground({(first_maker.x + new_maker.x + city.x) / 3,
+                                    (first_maker.y + new_maker.y + city.y) / 3});
+            act(clicks, "n", junction);
+        } else if (lesson == "makinglinks") {
+            for (GridPosition end : {city, first_maker, new_maker}) {
+                act(clicks, "p", junction);
+                act(clicks, "", end);
+            }
+        } else if (lesson == "networkbasics" || lesson == "networkbasics3") {
+            act(clicks, "select", on_a_pipe());
+        } else if (lesson == "networkbasics2") {
+            act(clicks, "select", junction);
+        } else if (lesson == "networkbasics4") {
+            act(clicks, "select", city);
+        } else if (lesson == "attack") {
+            act(clicks, "select", open_ground({2, 2}));
+        } else if (lesson != "building") {
+            throw std::runtime_error("the plan has no step for lesson " + lesson);
+        }
+        plan.lessons.emplace_back(lesson, clicks);
+        next_lesson(lesson);
+    }
+    // The supply cut: within its bound the City's pressure falls into danger and the
+    // countdown starts.
+    act(plan.cut_supply, "d", first_maker);
+    act(plan.cut_supply, "d", new_maker);
+    for (long f = 0; f < 200L * FRAME_RATE && !d.Game().game_ends_at; ++f) d.Frame();
+    if (!d.Game().game_ends_at) throw std::runtime_error("the cut supply starts no countdown");
+    return plan;
+}
+
+// The tutorial played through in the window, its supply cut so that the countdown runs when
+// the quake season ends it: "You Survived" shows, the countdown and its warning colours go,
+// and the menu stays open whatever the player does but leave.
+TEST_F(ScreensTest, TheTutorialsEndShowsYouSurvivedWithNoWarningAndKeepsItsMenuOpen) {
+    const Tutorial_Plan plan = Plan_Tutorial(home.path());
+    Set_Screen_Height(768);
+    const SurfaceType header = Scale_Image(Load_Image(Images::headersm));
+    const Game_Layout layout = Compute_Layout(1024, 768, header.width(), header.height());
+    const RectType panel = layout.global_stats_rect;
+
+    auto env = Env();
+    env.push_back({"TOLVANE_TEST_SEED", std::to_string(TUTORIAL_SEED)});
+    const pid_t pid = Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--record",
+                             (home / "tutorial.rec").string(), "--challenge", "tutorial"},
+                            env, home / "terminal.txt", home.path());
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+
+    // The lesson boxes as the program draws them at 768 lines, at the top left of the map.
+    std::map<std::string, SurfaceType> boxes;
+    for (const Lesson& lesson : tutor::Script())
+        boxes[lesson.name] = Make_Box(lesson.title, lesson.text, 768 * 40 / 100).image;
+    // Whether the picture shows `lesson`'s box, down to row `floor` (where a menu may begin).
+    const auto shows_lesson = [&](const Picture& picture, const std::string& lesson, int floor = 768) {
+        const SurfaceType& box = boxes.at(lesson);
+        if (!picture.Valid()) return false;
+        int matching = 0, all = 0;
+        for (int y = 0; y < box.height() && 30 + y < std::min(floor, 768); ++y) {
+            for (int x = 0; x < box.width(); ++x) {
+                ++all;
+                matching += Close_To(picture.At(30 + x, 30 + y), Pixel(box, x, y));
+            }
+        }
+        return all > 0 && matching >= all * 95 / 100;
+    };
+    // Text in the warning's red (bright or dark phase) in the City panel: its Supply:Demand
+    // line. The meters are filled without the shaded edges of drawn text.
+    const auto red_text_pixels = [&](const Picture& picture) {
+        int n = 0;
+        for (int y = panel.top; picture.Valid() && y < panel.bottom(); ++y) {
+            for (int x = panel.left; x < panel.right(); ++x) {
+                const Colour c = picture.At(x, y);
+                n += c.g == 0 && c.b == 0 && c.r >= 40 && c.r < 255;
+            }
+        }
+        return n;
+    };
+    const SurfacePosition side{900, 20};  // over the side panel's picture, away from the map
+    const auto perform = [&](const Tutorial_Click& click) {
+        // A right click leaves no selection that a command key would act on at once.
+        if (!click.key.empty()) {
+            Capture({"xdotool", "mousemove", "--window", window, "380", "380", "click", "3"});
+            if (click.key != "select") Key(window, click.key, side);
+        }
+        Click(window, {15 * click.square.x + 7, 15 * click.square.y + 7});
+    };
+
+    for (std::size_t i = 0; i < plan.lessons.size(); ++i) {
+        const auto& [lesson, clicks] = plan.lessons[i];
+        SCOPED_TRACE("lesson " + lesson);
+        ASSERT_TRUE(Wait_Until([&] { return shows_lesson(Shot(window), lesson); }))
+            << "the window does not show the lesson";
+        for (const Tutorial_Click& click : clicks) perform(click);
+        Capture({"xdotool", "mousemove", "--window", window, std::to_string(side.x), std::to_string(side.y)});
+        // Building takes game days: Tab held fast forwards until the next lesson shows.
+        if (clicks.empty() || lesson == "makinglinks") {
+            const std::string next = i + 1 < plan.lessons.size() ? plan.lessons[i + 1].first : "running";
+            Capture({"xdotool", "keydown", "Tab"});
+            const bool shown =
+                Wait_Until([&] { return shows_lesson(Shot(window), next); }, std::chrono::seconds(300));
+            Capture({"xdotool", "keyup", "Tab"});
+            ASSERT_TRUE(shown) << "the building did not finish";
+        }
+    }
+    ASSERT_TRUE(Wait_Until([&] { return shows_lesson(Shot(window), "running"); }));
+    for (const Tutorial_Click& click : plan.cut_supply) perform(click);
+    ASSERT_TRUE(Wait_For_Output(pid, "Danger! The City needs more steam!")) << Output(pid);
+    ASSERT_TRUE(Wait_For_Output(pid, "Game will end on Day")) << Output(pid);
+    // The warning shows in the City panel while the countdown runs.
+    ASSERT_TRUE(Wait_Until([&] { return red_text_pixels(Shot(window)) > 20; }))
+        << "the countdown shows no warning colour";
+    // The aliens come, and F10 brings the quake season that ends the tutorial.
+    ASSERT_TRUE(Wait_For_Output(pid, "The Alien season has started.")) << Output(pid);
+    Key(window, "F10", side);
+    ASSERT_TRUE(Wait_For_Output(pid, "The Quake season has started.")) << Output(pid);
+
+    const Expected_Menu menu = Expect(In_Game(true), {1024, 768}, Game_Centre({1024, 768}));
+    const auto at_the_end = [&](const Picture& shown) {
+        return Shows(shown, menu) && shows_lesson(shown, "ended", menu.box.top);
+    };
+    ASSERT_TRUE(Wait_Until([&] { return at_the_end(Shot(window)); }))
+        << "no \"You Survived\" with the menu open";
+    Save_Shot(window, "tutorial-end.png");
+    EXPECT_EQ(red_text_pixels(Shot(window)), 0) << "a warning colour in the City panel";
+    EXPECT_EQ(Output(pid).find("The City ran out of steam."), std::string::npos) << Output(pid);
+
+    // Escape ("Return to Game") and a click on Return to Game leave the menu open; F1's help
+    // shows that the keys before it were read.
+    const Expected_Help help = Menu_Help(Toggle_Sound_Menu(In_Game_Menu_Items(true)).options,
+                                         {0, 0, 768, 768}, KEY_HELP_FOOT_PAUSED);
+    const auto help_read = [&] {
+        Key(window, "F1", CORNER);
+        const bool seen = Wait_Until([&] { return Shows_Help(Shot(window), help); });
+        Key(window, "space", CORNER);
+        return seen && Wait_Until([&] {
+                   const Picture shown = Shot(window);
+                   return at_the_end(shown) && !Shows_Help(shown, help);
+               });
+    };
+    Key(window, "Escape", CORNER);
+    EXPECT_TRUE(help_read()) << "Escape closed the menu";
+    // Return to Game's button, where the program puts it.
+    std::optional<RectType> back;
+    {
+        const std::unique_ptr<Menu> drawn = In_Game(true)();
+        SurfaceType surface = SurfaceType::Create_Opaque(1024, 768);
+        drawn->Draw(surface, Game_Centre({1024, 768}));
+        for (const ControlRectType& button : drawn->control_rects) {
+            if (button.command == MenuCommand::HIDE)
+                back = RectType{button.rect.left + drawn->bbox.left, button.rect.top + drawn->bbox.top,
+                                button.rect.width, button.rect.height};
+        }
+    }
+    Click(window, back->center());
+    Capture({"xdotool", "mousemove", "--window", window, "5", "5"});
+    EXPECT_TRUE(help_read()) << "Return to Game closed the menu";
+    EXPECT_EQ(red_text_pixels(Shot(window)), 0) << "a warning colour in the City panel";
+
+    // Exit Game leaves; a recording run that the player ends says so with status 1.
+    Key(window, "F10", CORNER);
+    EXPECT_EQ(Wait(pid), 1);
 }
 
 // F1 shows the keys of every screen: the title's menu, a finished game's end menu (which

@@ -99,7 +99,8 @@ void Shot(Driver& driver, const std::string& name, Extra extra, const std::files
             play.ui->Game_Mouse_Down(centre((*node)->pos));
         } else if (extra == Extra::MENU) {
             play.ui->Key_Press(SDLK_ESCAPE);
-            play.menu = std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(false));
+            play.menu = std::make_unique<Toggle_Sound_Menu>(
+                In_Game_Menu_Items(driver.Game().challenge == MenuCommand::TUTORIAL));
         }
         for (int i = 0; i < 3; ++i) play.Draw_Frame(driver.Frame_Data(), extra == Extra::MENU);
         if (extra == Extra::KEY_HELP) {
@@ -212,6 +213,34 @@ int main(int argc, char** argv) {
         "south-west of the City and 3 more.",
         {255, 0, 0});
     Shot(driver, "danger", Extra::SELECTION, out);
+
+    // The tutorial's end, reached during a countdown: "You Survived", its menu, and no
+    // countdown or warning left in the City panel.
+    {
+        Driver_Options tutorial_options = options;
+        tutorial_options.level = MenuCommand::TUTORIAL;
+        Driver tutorial(tutorial_options, &hooks);
+        for (const Lesson& lesson : tutor::Script()) {
+            if (lesson.name == "ended") break;
+            tutor::Message(lesson.previous, lesson.name, lesson.title, lesson.text, lesson.permits_season_change);
+        }
+        // The City kept out of steam, through the alien season and into the quake season that
+        // ends the tutorial; one frame more shows the game as it then stands.
+        const auto frame = [&] {
+            tutorial.Game().net->hub->steam.charge = 1.0;
+            tutorial.Frame();
+        };
+        frame();
+        for (Season next : {Season::ALIEN, Season::QUAKE}) {
+            tutorial.Special_Key("ADVANCE");
+            for (int i = 0; i < 100 && tutorial.Game().season != next; ++i) frame();
+        }
+        for (int i = 0; i < 100 && tutorial.Running(); ++i) frame();
+        frame();
+        std::cout << "tutorial ended: " << !tutorial.Running() << ", lesson "
+                  << tutor::Memory().current_msg_name.value_or("none") << '\n';
+        Shot(tutorial, "tutorial-end", Extra::MENU, out);
+    }
 
     Uninstall_Mail();
     Resources() = Resource{};

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "base/config.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
@@ -205,10 +206,17 @@ void Key_Help(int height, const std::filesystem::path& out) {
                                   {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
                                   {MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}},
                                   {MenuCommand::QUIT, "Exit Game", {SDLK_F10}}};
-    const SurfaceType menu = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(in_game), height);
+    // As the screens show them: the title's main menu (with Continue), and the game's menu;
+    // each menu relabels its sound entry.
+    const SurfaceType title = Make_Key_Help(
+        MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(Toggle_Sound_Menu(Main_Menu_Items(true)).options), height,
+        KEY_HELP_FOOT);
+    const SurfaceType menu = Make_Key_Help(MENU_KEY_HELP_TITLE,
+                                           Menu_Screen_Key_Rows(Toggle_Sound_Menu(in_game).options), height);
     int x = game.width() + 30;
-    s.Blit(menu, {x, (height - menu.height()) / 2});
-    x += menu.width() + 20;
+    s.Blit(title, {x, 10});
+    s.Blit(menu, {x, std::max(title.height() + 20, height - menu.height() - 10)});
+    x += std::max(title.width(), menu.width()) + 20;
     // The viewer's keys, as a watched recording shows them.
     const SurfaceType viewer = Make_Key_Help("Keys of the viewer", Watch_Key_Rows(), height);
     s.Blit(viewer, {x, 10});

@@ -340,5 +340,71 @@ TEST_F(Game_Window_Test, KeysTypedWithinOneFrameReachTheMenusTheyOpen) {
     EXPECT_FALSE(menu_after) << "a menu still waits for a key";
 }
 
+// The City panel in danger flashes while the game runs, and stands in its readable phase
+// whenever the game stands still: paused, behind its menu, behind the key help. Each hold
+// is sampled over more than a whole flash, so a flash behind it cannot go unseen.
+TEST_F(Game_Window_Test, TheCityPanelStandsInItsReadablePhaseWhileTheGameStandsStill) {
+    constexpr Colour DARK_BACK{100, 0, 0};  // the panel's background in the flash's dark phase
+    const struct {
+        const char* what;
+        SDL_Keycode hold, release;
+    } holds[] = {
+        {"running", 0, 0},
+        {"paused", SDLK_SPACE, SDLK_SPACE},
+        {"behind the menu", SDLK_ESCAPE, SDLK_ESCAPE},
+        {"behind the key help", SDLK_F1, SDLK_a},
+    };
+    constexpr int SAMPLES = 8;
+    constexpr Uint32 SPACING_MS = 150;  // 8 samples span 1050 ms: more than two phases
+    std::vector<int> dark(std::size(holds), 0), seen(std::size(holds), 0);
+    Game game(events, clock, std::nullopt, MenuCommand::BEGINNER, PlayMode::OFF, "", "");
+    game.presents_per_second = 0;
+    const RectType panel = game.Layout().global_stats_rect;
+    std::size_t hold = 0;
+    int presents_in_hold = 0;
+    Uint32 last_sample = 0;
+    game.on_present = [&](const SurfaceType& window, const std::vector<RectType>&, bool) {
+        // The City's steam is kept in danger, so that its panel flashes.
+        game.Data().net->hub->steam.charge = 3.0;
+        if (hold >= std::size(holds)) return;
+        const int n = ++presents_in_hold;
+        if (n == 1 && holds[hold].hold) Push_Key(holds[hold].hold);
+        // The key is read after this frame's drawing: the frames after the next stand still.
+        if (n < 4) {
+            if (holds[hold].hold) Push_Motion(5, 5);  // a game standing still waits for input
+            return;
+        }
+        while (SDL_GetTicks() - last_sample < SPACING_MS) SDL_Delay(5);
+        last_sample = SDL_GetTicks();
+        const SDL_Surface* s = window.sdl();
+        Uint32 value = 0;
+        std::memcpy(&value,
+                    static_cast<const Uint8*>(s->pixels) + (panel.top + 2) * s->pitch +
+                        (panel.left + 2) * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, s->format, &r, &g, &b);
+        dark[hold] += Colour{r, g, b} == DARK_BACK;
+        if (++seen[hold] < SAMPLES) {
+            if (holds[hold].hold) Push_Motion(5, 5);
+            return;
+        }
+        if (holds[hold].release) Push_Key(holds[hold].release);
+        ++hold;
+        presents_in_hold = 0;
+        if (hold == std::size(holds)) Push_Quit();
+    };
+    game.Main_Loop();
+    ASSERT_EQ(hold, std::size(holds)) << "the game ended before every hold was sampled";
+    for (std::size_t i = 0; i < std::size(holds); ++i) {
+        SCOPED_TRACE(holds[i].what);
+        if (holds[i].hold) {
+            EXPECT_EQ(dark[i], 0) << "the panel flashed while the game stood still";
+        } else {
+            EXPECT_GT(dark[i], 0) << "the running game's panel never showed its dark phase";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tolvane

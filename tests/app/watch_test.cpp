@@ -20,6 +20,7 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "core/game/recording_tools.h"
+#include "game/soak.h"
 #include "play/key_help.h"
 #include "play/watch_strip.h"
 
@@ -34,6 +35,22 @@ using testing::Wait;
 using testing::WindowProgramTest;
 
 const fs::path FIXTURE = fs::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings/window_beginner.rec";
+
+// A long Peaceful game recorded as the soak tool records it, then with its end record cut
+// off as a crash leaves it: made once for all tests.
+const fs::path& Long_Recording_Without_End() {
+    static const fs::path file = [] {
+        const std::string whole = testing_support::Scratch_File("watch-long.rec");
+        Record_Long_Game(3000.0, whole);
+        std::vector<Packet> packets = testing_support::Read_Packets(whole);
+        if (!packets.empty() && packets.back().name == END_PACKET) packets.pop_back();
+        const std::string cut = testing_support::Scratch_File("watch-long-no-end.rec");
+        testing_support::Write_Raw(cut, testing_support::Packet_Bytes(packets));
+        fs::remove(whole);
+        return fs::path(cut);
+    }();
+    return file;
+}
 
 // Where the viewer said it stood after a key.
 struct Report {
@@ -209,6 +226,41 @@ TEST_F(WatchTest, TheViewerHasItsKeyHelpAndTheHiddenStripTakesAClick) {
     EXPECT_TRUE(Wait_Until(bar_shown)) << "the click did not show the strip";
 
     EXPECT_EQ(Close(pid), 0);
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
+// A long recording without its end record opens at once: its first frame shows while its
+// length is still being counted, Escape gives up a jump to the end that counts on, and
+// closing the window ends the run in the middle of the count, as a normal end of watching.
+TEST_F(WatchTest, LongRecordingWithoutItsEndShowsAtOnceAndClosesWhileCounting) {
+    const fs::path& file = Long_Recording_Without_End();
+    const pid_t pid = Start_Watching(file);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Output(pid, "no end record")) << Output(pid);
+    // The first frame is up with the strip over it (the window is 1024 x 768, so the map is
+    // 768 pixels square): its bar is drawn.
+    const RectType bar = Strip_Bar(Strip_Area(768, 0));
+    const auto bar_drawn = [&] {
+        const std::optional<Colour> c = Pixel_Of(window, {bar.left + bar.width / 2, bar.top + bar.height / 2});
+        return c && (*c == Colour{70, 70, 70} || *c == Colour{200, 150, 60});
+    };
+    EXPECT_TRUE(Wait_Until(bar_drawn)) << "no strip drawn while counting";
+    // Where the viewer stands says the length is a lower bound so far.
+    Key(window, "plus");
+    ASSERT_TRUE(Wait_Until([&] {
+        return std::regex_search(Output(pid), std::regex("Watching: frame \\d+ of at least \\d+, day"));
+    })) << Output(pid);
+    EXPECT_EQ(Output(pid).find("Counted:"), std::string::npos) << "a 3,000-day count ended at once";
+    // End counts on to the last frame; Escape gives that jump up, and the viewer stays.
+    Key(window, "End");
+    Key(window, "Escape");
+    ASSERT_TRUE(Wait_For_Output(pid, "Jump given up")) << Output(pid);
+    EXPECT_EQ(Output(pid).find("Counted:"), std::string::npos) << "the jump ran to the end";
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "Escape ended the run";
+    ASSERT_TRUE(testing::Send_Window_Close(window));
+    EXPECT_EQ(Wait(pid), 0) << Terminal();
+    EXPECT_EQ(Terminal().find("Counted:"), std::string::npos) << "the close waited for the count";
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 

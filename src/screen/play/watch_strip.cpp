@@ -109,7 +109,8 @@ void Watch_Strip::Draw(SurfaceType& map, const Watch_View& view) {
         y += Line_Height();
     }
     const SurfaceType day = Render_Text(
-        "Day " + std::to_string(view.day) + " of " + std::to_string(view.last_day), TEXT_SIZE, TEXT_COLOUR);
+        "Day " + std::to_string(view.day) + " of " + std::to_string(view.last_day) + (view.counting ? "+ (counting)" : ""),
+        TEXT_SIZE, TEXT_COLOUR);
     map.Blit(day, {area.left + Pad(), y});
     const SurfaceType season = Render_Text(view.season + " season", TEXT_SIZE, SEASON_COLOUR);
     map.Blit(season, {area.left + area.width / 2 - season.width() / 2, y});

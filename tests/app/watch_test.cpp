@@ -75,6 +75,10 @@ class WatchTest : public WindowProgramTest {
         return reports;
     }
 
+    // The fixture has no end record: its length is counted as it plays, soon for its 120
+    // days. Reports give the whole length from then on.
+    void Wait_For_Count(pid_t pid) { ASSERT_TRUE(Wait_For_Output(pid, "Counted:")) << Output(pid); }
+
     // Presses `key` and gives the viewer's report of where it then stands.
     Report Press(pid_t pid, const std::string& window, const std::string& key) {
         const std::size_t before = Reports(Output(pid)).size();
@@ -95,6 +99,7 @@ TEST_F(WatchTest, KeptRecordingPausesSpeedsUpSeeksBothWaysAndReachesItsEnd) {
     const pid_t pid = Start_Watching(FIXTURE);
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
+    Wait_For_Count(pid);
 
     // Paused, the day stands still: a second later the game is where it was.
     const Report paused = Press(pid, window, "space");
@@ -189,6 +194,7 @@ TEST_F(WatchTest, TheViewerHasItsKeyHelpAndTheHiddenStripTakesAClick) {
     const pid_t pid = Start_Watching(FIXTURE);
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
+    Wait_For_Count(pid);
     EXPECT_EQ(Press(pid, window, "Home").frame, 0);
     const Report slow = Press(pid, window, "minus");
     ASSERT_EQ(slow.pace, "Speed 1/2");
@@ -284,7 +290,8 @@ TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
     EXPECT_NE(Terminal().find("Playback error"), std::string::npos) << Terminal();
 }
 
-// The damage is known from the moment it is found: however the viewer leaves, before the
+// The damage is known from the moment it is found (here by the count of a recording without
+// its end record, ahead of the frame shown): however the viewer leaves then, before the
 // damage or after going back from it, the run fails.
 TEST_F(WatchTest, DamagedRecordingEndsWithStatusOneHoweverTheViewerLeaves) {
     auto packets = testing_support::Read_Packets(FIXTURE.string());
@@ -301,6 +308,10 @@ TEST_F(WatchTest, DamagedRecordingEndsWithStatusOneHoweverTheViewerLeaves) {
         const std::string window = Find_Window(pid);
         ASSERT_FALSE(window.empty());
         int status = -1;
+        if (leave != Leave::BACK_TO_THE_START_THEN_CLOSE) {
+            ASSERT_TRUE(Wait_For_Output(pid, "The recording is damaged")) << Output(pid);
+            ASSERT_EQ(Output(pid).find("Playback error"), std::string::npos) << "the frame shown reached the damage";
+        }
         switch (leave) {
             case Leave::SIGNAL:
                 status = Close(pid);

@@ -58,7 +58,8 @@ const Recordings& Long_Recordings() {
         Bzip2_Reader reader(r.with_end);
         std::vector<std::uint8_t> bytes;
         std::uint8_t buffer[65536];
-        while (const std::size_t n = reader.Read(buffer, sizeof buffer)) bytes.insert(bytes.end(), buffer, buffer + n);
+        while (const std::size_t n = reader.Read(buffer, sizeof buffer))
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::size_t at = 0, last = 0;
         while (at + 2 <= bytes.size()) {
             last = at;

@@ -248,7 +248,8 @@ TEST_F(WatchTest, LongRecordingWithoutItsEndShowsAtOnceAndClosesWhileCounting) {
     // 768 pixels square): its bar is drawn.
     const RectType bar = Strip_Bar(Strip_Area(768, 0));
     const auto bar_drawn = [&] {
-        const std::optional<Colour> c = Pixel_Of(window, {bar.left + bar.width / 2, bar.top + bar.height / 2});
+        const std::optional<Colour> c =
+            Pixel_Of(window, {bar.left + bar.width / 2, bar.top + bar.height / 2});
         return c && (*c == Colour{70, 70, 70} || *c == Colour{200, 150, 60});
     };
     EXPECT_TRUE(Wait_Until(bar_drawn)) << "no strip drawn while counting";
@@ -310,7 +311,8 @@ TEST_F(WatchTest, DamagedRecordingEndsWithStatusOneHoweverTheViewerLeaves) {
         int status = -1;
         if (leave != Leave::BACK_TO_THE_START_THEN_CLOSE) {
             ASSERT_TRUE(Wait_For_Output(pid, "The recording is damaged")) << Output(pid);
-            ASSERT_EQ(Output(pid).find("Playback error"), std::string::npos) << "the frame shown reached the damage";
+            ASSERT_EQ(Output(pid).find("Playback error"), std::string::npos)
+                << "the frame shown reached the damage";
         }
         switch (leave) {
             case Leave::SIGNAL:

@@ -86,7 +86,8 @@ void Viewer::Learn_Length() {
     if (!last) return;
     counting = false;
     last_frame = *last;
-    if (film->Damage()) std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
+    if (film->Damage())
+        std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
     std::cout << "Counted: the recording plays to frame " << last_frame << std::endl;
 }
 
@@ -170,8 +171,9 @@ void Viewer::Do(Watch_Command command) {
 
 void Viewer::Report() {
     // Every message the game shows goes to its output; so does where the viewer stands.
-    std::cout << "Watching: frame " << frame << " of " << (counting ? "at least " : "") << last_frame << ", day "
-              << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
+    // While counting, the length is the furthest frame known so far.
+    std::cout << "Watching: frame " << frame << " of " << (counting ? "at least " : "") << last_frame
+              << ", day " << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
 }
 
 void Viewer::Seek(long target_frame) {

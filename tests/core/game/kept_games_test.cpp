@@ -504,7 +504,8 @@ TEST(Kept_Limits, TheGameBeingWrittenCountsAsItGrows) {
         {"within the limit as it grows", 200000, {30000, 60000}, {"playing", "g5", "g4", "g3", "g2", "g1"}},
         {"growing past the limit deletes the oldest", 160000, {30000, 90000},
          {"playing", "g5", "g4", "g3"}},
-        {"growth below the step prunes nothing yet", 100000, {5000, 9000}, {"playing", "g5", "g4", "g3", "g2", "g1"}},
+        {"growth below the step prunes nothing yet", 100000, {5000, 9000},
+         {"playing", "g5", "g4", "g3", "g2", "g1"}},
         {"alone past the limit, only it is left", 50000, {20000, 70000}, {"playing"}},
     };
     for (const Case& c : cases) {

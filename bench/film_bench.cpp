@@ -1,8 +1,11 @@
 // Watching a long kept game as a film: how soon its first frame shows, how long preparing
 // the whole film takes, and a jump into a stretch already passed, on one 5,000-day Peaceful
-// game recorded in the set-up (TOLVANE_FILM_DAYS sets another length). Also the longest
+// game recorded in the set-up (TOLVANE_FILM_DAYS sets another length; TOLVANE_FILM_FILE names
+// one recorded already, for example by `tolvane-soak --one-game 5000 FILE`). Also the longest
 // frame while recording, with the kept recording's background compression and without it.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +27,14 @@ namespace {
 using namespace tolvane;
 using Clock = std::chrono::steady_clock;
 
+// This thread's CPU time in milliseconds: on a loaded machine the wall time of one jump or
+// frame also holds the time the thread waited for a core, which this leaves out.
+double Thread_CPU_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 std::string Scratch_File(const std::string& name) {
     std::random_device device;
     return (std::filesystem::temp_directory_path() /
@@ -37,7 +48,9 @@ double Film_Days() {
 }
 
 const std::string& Long_Recording() {
-    static const std::string file = [] {
+    static const std::string file = []() -> std::string {
+        if (const char* given = std::getenv("TOLVANE_FILM_FILE"); given && std::filesystem::exists(given))
+            return given;
         const std::string path = Scratch_File("long.rec");
         const auto start = Clock::now();
         const Soak_Report report = Record_Long_Game(Film_Days(), path);
@@ -85,15 +98,18 @@ void BM_Film_Jump_Passed(benchmark::State& bench) {
     }();
     std::mt19937 pick(7);
     std::uniform_int_distribution<long> frame(0, *film->Last_Frame());
-    double longest = 0;
+    double longest = 0, longest_cpu = 0;
     for (auto _ : bench) {
         const auto start = Clock::now();
+        const double cpu_start = Thread_CPU_ms();
         film->Seek(frame(pick));
         while (film->Work(std::chrono::seconds(1))) {
         }
         longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        longest_cpu = std::max(longest_cpu, Thread_CPU_ms() - cpu_start);
     }
     bench.counters["longest ms"] = longest;
+    bench.counters["longest CPU ms"] = longest_cpu;
 }
 BENCHMARK(BM_Film_Jump_Passed)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -102,7 +118,7 @@ BENCHMARK(BM_Film_Jump_Passed)->Unit(benchmark::kMillisecond)->Iterations(200);
 void BM_Longest_Recorded_Frame(benchmark::State& bench) {
     const bool kept = bench.range(0) != 0;
     const std::string path = Scratch_File(kept ? "kept.rec" : "plain.rec");
-    double longest = 0, total = 0;
+    double longest = 0, total = 0, longest_cpu = 0;
     long frames = 0;
     for (auto _ : bench) {
         Driver_Options options;
@@ -116,7 +132,9 @@ void BM_Longest_Recorded_Frame(benchmark::State& bench) {
         driver.Set_Script(std::ref(builder));
         while (driver.Running() && driver.Game().game_time.time() < 300.0) {
             const auto start = Clock::now();
+            const double cpu_start = Thread_CPU_ms();
             driver.Frame();
+            longest_cpu = std::max(longest_cpu, Thread_CPU_ms() - cpu_start);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             longest = std::max(longest, ms);
             total += ms;
@@ -126,6 +144,7 @@ void BM_Longest_Recorded_Frame(benchmark::State& bench) {
     }
     std::filesystem::remove(path);
     bench.counters["longest frame ms"] = longest;
+    bench.counters["longest frame CPU ms"] = longest_cpu;
     bench.counters["mean frame ms"] = total / static_cast<double>(std::max(frames, 1L));
 }
 BENCHMARK(BM_Longest_Recorded_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

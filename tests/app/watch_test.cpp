@@ -20,6 +20,7 @@
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "core/game/recording_tools.h"
+#include "game/soak.h"
 #include "play/key_help.h"
 #include "play/watch_strip.h"
 
@@ -34,6 +35,22 @@ using testing::Wait;
 using testing::WindowProgramTest;
 
 const fs::path FIXTURE = fs::path(TOLVANE_SOURCE_DIR) / "tests/data/recordings/window_beginner.rec";
+
+// A long Peaceful game recorded as the soak tool records it, then with its end record cut
+// off as a crash leaves it: made once for all tests.
+const fs::path& Long_Recording_Without_End() {
+    static const fs::path file = [] {
+        const std::string whole = testing_support::Scratch_File("watch-long.rec");
+        Record_Long_Game(3000.0, whole);
+        std::vector<Packet> packets = testing_support::Read_Packets(whole);
+        if (!packets.empty() && packets.back().name == END_PACKET) packets.pop_back();
+        const std::string cut = testing_support::Scratch_File("watch-long-no-end.rec");
+        testing_support::Write_Raw(cut, testing_support::Packet_Bytes(packets));
+        fs::remove(whole);
+        return fs::path(cut);
+    }();
+    return file;
+}
 
 // Where the viewer said it stood after a key.
 struct Report {
@@ -58,6 +75,10 @@ class WatchTest : public WindowProgramTest {
         return reports;
     }
 
+    // The fixture has no end record: its length is counted as it plays, soon for its 120
+    // days. Reports give the whole length from then on.
+    void Wait_For_Count(pid_t pid) { ASSERT_TRUE(Wait_For_Output(pid, "Counted:")) << Output(pid); }
+
     // Presses `key` and gives the viewer's report of where it then stands.
     Report Press(pid_t pid, const std::string& window, const std::string& key) {
         const std::size_t before = Reports(Output(pid)).size();
@@ -78,6 +99,7 @@ TEST_F(WatchTest, KeptRecordingPausesSpeedsUpSeeksBothWaysAndReachesItsEnd) {
     const pid_t pid = Start_Watching(FIXTURE);
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
+    Wait_For_Count(pid);
 
     // Paused, the day stands still: a second later the game is where it was.
     const Report paused = Press(pid, window, "space");
@@ -172,6 +194,7 @@ TEST_F(WatchTest, TheViewerHasItsKeyHelpAndTheHiddenStripTakesAClick) {
     const pid_t pid = Start_Watching(FIXTURE);
     const std::string window = Find_Window(pid);
     ASSERT_FALSE(window.empty());
+    Wait_For_Count(pid);
     EXPECT_EQ(Press(pid, window, "Home").frame, 0);
     const Report slow = Press(pid, window, "minus");
     ASSERT_EQ(slow.pace, "Speed 1/2");
@@ -212,6 +235,42 @@ TEST_F(WatchTest, TheViewerHasItsKeyHelpAndTheHiddenStripTakesAClick) {
     EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
 }
 
+// A long recording without its end record opens at once: its first frame shows while its
+// length is still being counted, Escape gives up a jump to the end that counts on, and
+// closing the window ends the run in the middle of the count, as a normal end of watching.
+TEST_F(WatchTest, LongRecordingWithoutItsEndShowsAtOnceAndClosesWhileCounting) {
+    const fs::path& file = Long_Recording_Without_End();
+    const pid_t pid = Start_Watching(file);
+    const std::string window = Find_Window(pid);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Wait_For_Output(pid, "no end record")) << Output(pid);
+    // The first frame is up with the strip over it (the window is 1024 x 768, so the map is
+    // 768 pixels square): its bar is drawn.
+    const RectType bar = Strip_Bar(Strip_Area(768, 0));
+    const auto bar_drawn = [&] {
+        const std::optional<Colour> c =
+            Pixel_Of(window, {bar.left + bar.width / 2, bar.top + bar.height / 2});
+        return c && (*c == Colour{70, 70, 70} || *c == Colour{200, 150, 60});
+    };
+    EXPECT_TRUE(Wait_Until(bar_drawn)) << "no strip drawn while counting";
+    // Where the viewer stands says the length is a lower bound so far.
+    Key(window, "plus");
+    ASSERT_TRUE(Wait_Until([&] {
+        return std::regex_search(Output(pid), std::regex("Watching: frame \\d+ of at least \\d+, day"));
+    })) << Output(pid);
+    EXPECT_EQ(Output(pid).find("Counted:"), std::string::npos) << "a 3,000-day count ended at once";
+    // End counts on to the last frame; Escape gives that jump up, and the viewer stays.
+    Key(window, "End");
+    Key(window, "Escape");
+    ASSERT_TRUE(Wait_For_Output(pid, "Jump given up")) << Output(pid);
+    EXPECT_EQ(Output(pid).find("Counted:"), std::string::npos) << "the jump ran to the end";
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "Escape ended the run";
+    ASSERT_TRUE(testing::Send_Window_Close(window));
+    EXPECT_EQ(Wait(pid), 0) << Terminal();
+    EXPECT_EQ(Terminal().find("Counted:"), std::string::npos) << "the close waited for the count";
+    EXPECT_FALSE(fs::exists(Crash_Log())) << Read_File(Crash_Log()).value_or("");
+}
+
 TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
     // The middle one of the actions that name squares moved off the map: the game plays up
     // to it and stops there.
@@ -232,7 +291,8 @@ TEST_F(WatchTest, DamagedRecordingShowsItsErrorAndLeavesNoCrashLog) {
     EXPECT_NE(Terminal().find("Playback error"), std::string::npos) << Terminal();
 }
 
-// The damage is known from the moment it is found: however the viewer leaves, before the
+// The damage is known from the moment it is found (here by the count of a recording without
+// its end record, ahead of the frame shown): however the viewer leaves then, before the
 // damage or after going back from it, the run fails.
 TEST_F(WatchTest, DamagedRecordingEndsWithStatusOneHoweverTheViewerLeaves) {
     auto packets = testing_support::Read_Packets(FIXTURE.string());
@@ -249,6 +309,11 @@ TEST_F(WatchTest, DamagedRecordingEndsWithStatusOneHoweverTheViewerLeaves) {
         const std::string window = Find_Window(pid);
         ASSERT_FALSE(window.empty());
         int status = -1;
+        if (leave != Leave::BACK_TO_THE_START_THEN_CLOSE) {
+            ASSERT_TRUE(Wait_For_Output(pid, "The recording is damaged")) << Output(pid);
+            ASSERT_EQ(Output(pid).find("Playback error"), std::string::npos)
+                << "the frame shown reached the damage";
+        }
         switch (leave) {
             case Leave::SIGNAL:
                 status = Close(pid);

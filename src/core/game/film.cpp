@@ -194,6 +194,8 @@ std::size_t Film::Snapshot_Bytes() const { return impl_->bytes; }
 
 std::size_t Film::Snapshot_Count() const { return impl_->snapshots.size(); }
 
+long Film::Known_Frames() const { return last_frame_ ? *last_frame_ : impl_->ahead_frame; }
+
 void Film::Step() {
     if (at_end_) return;
     ++frame_;
@@ -233,8 +235,9 @@ bool Film::Work(std::chrono::steady_clock::duration budget) {
                 m.ahead->Frame();
             } catch (const PlaybackEOF&) {
                 done = true;
-            } catch (const PlaybackError&) {
+            } catch (const PlaybackError& e) {
                 done = true;
+                damage_ = e.what();
             }
             if (done || !m.ahead->Running()) {
                 last_frame_ = m.ahead_frame;

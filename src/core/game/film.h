@@ -49,6 +49,12 @@ class Film {
     std::optional<long> Last_Frame() const { return last_frame_; }
     // Whether preparing has played through the whole recording.
     bool Prepared() const { return prepared_; }
+    // The furthest frame the recording is known to reach: the last frame once known, else
+    // the frame preparing has played to.
+    long Known_Frames() const;
+    // The damage preparing met where the recording stops playing, or none (also while
+    // preparing has not played that far).
+    const std::optional<std::string>& Damage() const { return damage_; }
 
     // Plays the shown game on by one frame (nothing at the end); a playback error stops it
     // there (Error). Frames passed this way lay snapshots too.
@@ -58,6 +64,8 @@ class Film {
     // carries it out; until then the shown frame stays as it was.
     void Seek(long target);
     bool Seeking() const { return seek_target_.has_value(); }
+    // Gives up a jump asked for: the shown frame stays; what was played ahead stays learnt.
+    void Cancel_Seek() { seek_target_.reset(); }
 
     // Does pending work for about `budget` at most: first a jump that was asked for, then
     // preparing (playing ahead from the furthest snapshot to lay more and to learn the
@@ -93,6 +101,7 @@ class Film {
     bool at_end_ = false;
     std::optional<std::string> error_;
     std::optional<long> last_frame_;
+    std::optional<std::string> damage_;
     bool prepared_ = false;
     std::optional<long> seek_target_;
     std::optional<Recording_End> end_;

@@ -258,7 +258,11 @@ Kept_Game Read_Kept_Game(const std::string& file) {
     return game;
 }
 
-std::vector<Kept_Game> List_Kept_Games(const std::string& folder) {
+namespace {
+
+// The list, less the file named `skipped` (a game being written): that one is neither read
+// nor listed, and its index entry, if any, is kept as it was.
+std::vector<Kept_Game> List_Games(const std::string& folder, const std::string& skipped) {
     std::vector<Kept_Game> games;
     try {
         std::optional<std::unordered_map<std::string, Index_Entry>> index = Read_Index(folder);
@@ -274,11 +278,16 @@ std::vector<Kept_Game> List_Kept_Games(const std::string& folder) {
             names.push_back(path.filename().string());
         }
         std::sort(names.begin(), names.end());
+        std::optional<Index_Entry> skipped_entry;
         for (const std::string& name : names) {
             const std::string file = (fs::path(folder) / name).string();
+            auto known = index->find(name);
+            if (name == skipped) {
+                if (known != index->end()) skipped_entry = known->second;
+                continue;
+            }
             const std::optional<File_Stamp> stamp = Stamp_Of(file);
             if (!stamp) continue;
-            auto known = index->find(name);
             if (known != index->end() && known->second.stamp == *stamp) {
                 entries.push_back(known->second);
                 continue;
@@ -286,8 +295,12 @@ std::vector<Kept_Game> List_Kept_Games(const std::string& folder) {
             changed = true;
             entries.push_back({Read_Kept_Game(file), *stamp});
         }
-        if (entries.size() != index->size()) changed = true;
-        if (changed) Write_Index(folder, entries);
+        if (entries.size() + (skipped_entry ? 1 : 0) != index->size()) changed = true;
+        if (changed) {
+            std::vector<Index_Entry> written = entries;
+            if (skipped_entry) written.push_back(*skipped_entry);
+            Write_Index(folder, written);
+        }
         for (Index_Entry& e : entries) games.push_back(std::move(e.game));
     } catch (const std::exception&) {
         // Whatever went wrong, the list shows what it has.
@@ -298,6 +311,10 @@ std::vector<Kept_Game> List_Kept_Games(const std::string& folder) {
     });
     return games;
 }
+
+}  // namespace
+
+std::vector<Kept_Game> List_Kept_Games(const std::string& folder) { return List_Games(folder, ""); }
 
 std::optional<std::string> Delete_Kept_Game(const std::string& file) {
     std::error_code ec;
@@ -310,12 +327,21 @@ std::optional<std::string> Delete_Kept_Game(const std::string& file) {
 
 std::vector<std::string> Prune_Kept_Games(const std::string& folder, const std::string& playing,
                                           std::size_t max_games, std::uint64_t max_bytes) {
-    std::vector<Kept_Game> games = List_Kept_Games(folder);
-    std::uint64_t bytes = 0;
-    for (const Kept_Game& g : games) bytes += g.bytes;
-    std::size_t count = games.size();
-    std::vector<std::string> deleted;
+    // The game being written counts as it stands on disk; only the others may go.
     std::error_code ec;
+    const bool playing_here = !playing.empty() && fs::equivalent(fs::path(playing).parent_path(), folder, ec);
+    const std::string playing_name = playing_here ? fs::path(playing).filename().string() : "";
+    std::vector<Kept_Game> games = List_Games(folder, playing_name);
+    std::uint64_t bytes = 0;
+    std::size_t count = games.size();
+    if (playing_here) {
+        if (const std::optional<File_Stamp> stamp = Stamp_Of(playing)) {
+            bytes += stamp->bytes;
+            ++count;
+        }
+    }
+    for (const Kept_Game& g : games) bytes += g.bytes;
+    std::vector<std::string> deleted;
     // Oldest last in the list: delete from the back.
     for (auto it = games.rbegin(); it != games.rend() && (count > max_games || bytes > max_bytes); ++it) {
         if (!playing.empty() && fs::equivalent(it->file, playing, ec)) continue;
@@ -324,8 +350,25 @@ std::vector<std::string> Prune_Kept_Games(const std::string& folder, const std::
         --count;
         bytes -= std::min(bytes, it->bytes);
     }
-    if (!deleted.empty()) List_Kept_Games(folder);
+    if (!deleted.empty()) List_Games(folder, playing_name);
     return deleted;
+}
+
+Kept_Growth_Watch::Kept_Growth_Watch(std::string playing, const std::string& folder, std::uint64_t step,
+                                     std::size_t max_games, std::uint64_t max_bytes)
+    : playing_(std::move(playing)), step_(step), max_games_(max_games), max_bytes_(max_bytes) {
+    std::error_code ec;
+    if (!playing_.empty() && fs::equivalent(fs::path(playing_).parent_path(), folder, ec)) folder_ = folder;
+}
+
+std::vector<std::string> Kept_Growth_Watch::Check() {
+    // A look at the file's size about once a second of play; the prune itself once a step.
+    constexpr unsigned LOOK_EVERY = FRAME_RATE;
+    if (folder_.empty() || calls_++ % LOOK_EVERY != 0) return {};
+    const std::optional<File_Stamp> stamp = Stamp_Of(playing_);
+    if (!stamp || stamp->bytes < pruned_at_ + step_) return {};
+    pruned_at_ = stamp->bytes;
+    return Prune_Kept_Games(folder_, playing_, max_games_, max_bytes_);
 }
 
 namespace {

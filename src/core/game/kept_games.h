@@ -66,11 +66,36 @@ Kept_Game Read_Kept_Game(const std::string& file);
 std::optional<std::string> Delete_Kept_Game(const std::string& file);
 
 // Deletes the oldest games until at most `max_games` and `max_bytes` are kept, never
-// `playing` (the game being recorded, which counts towards the limits). Returns the files
-// deleted. Failures are skipped silently.
+// `playing` (the game being recorded, which counts towards the limits at its size on disk
+// now, and is not read: it is still being written). Returns the files deleted. Failures are
+// skipped silently.
 std::vector<std::string> Prune_Kept_Games(const std::string& folder, const std::string& playing = "",
                                           std::size_t max_games = KEPT_MAX_GAMES,
                                           std::uint64_t max_bytes = KEPT_MAX_BYTES);
+
+// Keeps the history within its limits while a game is being written and its file grows:
+// every so many calls it looks at the file's size, and when it has grown by `step` bytes
+// since the last prune, prunes `folder` again, counting the game being written (which is
+// never deleted) at its size on disk. A file outside `folder` (a test's recording) is
+// watched not at all.
+class Kept_Growth_Watch {
+  public:
+    explicit Kept_Growth_Watch(std::string playing, const std::string& folder = Kept_Games_Folder(),
+                               std::uint64_t step = 1u << 20, std::size_t max_games = KEPT_MAX_GAMES,
+                               std::uint64_t max_bytes = KEPT_MAX_BYTES);
+    // Called once a frame; returns the files deleted, if it pruned.
+    std::vector<std::string> Check();
+    const std::string& File() const { return playing_; }
+
+  private:
+    std::string playing_;
+    std::string folder_;
+    std::uint64_t step_;
+    std::size_t max_games_;
+    std::uint64_t max_bytes_;
+    std::uint64_t pruned_at_ = 0;
+    unsigned calls_ = 0;
+};
 
 // A kept recording being written. The source goes on recording through saves; a write that
 // fails (a full disk) ends the recording and leaves a failure text to post once.

@@ -530,10 +530,14 @@ void Game::Frame_Steps() {
 
     if (Play_and_Record* kept = Kept_Source()) {
         if (std::optional<std::string> failure = kept->Take_Write_Failure()) Post_Keep_Failure(*failure);
+        // The history's byte limit counts the game being written as it grows.
+        if (!kept_watch || kept_watch->File() != kept->Record_File()) kept_watch.emplace(kept->Record_File());
+        kept_watch->Check();
     }
-    if (viewer && !idle) viewer->Prepare();
+    if (viewer) viewer->Prepare(idle);
 
-    Event e = idle ? event.wait() : event.poll();
+    // A viewer still preparing its film goes on while paused, between looks at the input.
+    Event e = idle && !(viewer && viewer->Preparing()) ? event.wait() : event.poll();
     while (e.type != Event_Kind::EMPTY) {
         Handle_Event(e);
         // A command chosen by this event is carried out before the next event is read, which
@@ -917,6 +921,8 @@ bool Game::Close_Asked() {
             Leave(true);
             return true;
         }
+        // Escape gives the jump up, and the viewer stays where it was.
+        if (e.type == Event_Kind::KEY_DOWN && e.key == SDLK_ESCAPE) return true;
     }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "canvas/frame_clock.h"
 #include "canvas/surface.h"
 #include "game/game_data.h"
+#include "game/kept_games.h"
 #include "play/viewer.h"
 #include "play/watch_strip.h"
 #include "game/pause.h"
@@ -215,6 +216,8 @@ class Game : public Special_Action_Target, private Viewer_Host {
     bool keep = false;
     bool keep_failure_posted = false;
     bool take_over_asked = false;
+    // Watches the kept recording's growth against the history's byte limit.
+    std::optional<Kept_Growth_Watch> kept_watch;
     std::optional<std::string> keep_failure;
     // The key help's panel while it is open, else empty.
     SurfaceType key_help;

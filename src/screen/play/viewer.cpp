@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <iostream>
 
 #include "canvas/menu.h"
@@ -19,6 +20,8 @@ namespace {
 
 // How long each frame prepares the film, and how long a jump works between looks at the input.
 constexpr std::chrono::milliseconds PREPARE_BUDGET{1};
+constexpr std::chrono::milliseconds COUNT_BUDGET{6};
+constexpr std::chrono::milliseconds IDLE_PREPARE_BUDGET{20};
 constexpr std::chrono::milliseconds JUMP_SLICE{30};
 
 }  // namespace
@@ -31,11 +34,18 @@ Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_ho
         Muted_Feedback muted;
         film = std::make_unique<Film>(file);
     }
-    if (const std::optional<long> last = film ? film->Last_Frame() : std::nullopt) {
-        last_frame = *last;
+    if (film) {
+        if (const std::optional<long> last = film->Last_Frame()) {
+            last_frame = *last;
+        } else {
+            // A recording without its end (an older one, or one cut short) shows its first
+            // frame at once; the film counts it through as it prepares.
+            counting = true;
+            std::cout << "The recording has no end record: its length is counted as it plays" << std::endl;
+        }
     } else {
-        // A recording without its end (an older one, or one cut short) is counted through.
-        // A damaged recording plays up to its damage, where the watched game stops too.
+        // A tutorial ends with its lessons: short enough to count through now. A damaged
+        // recording plays up to its damage, where the watched game stops too.
         bool damaged = false;
         std::string text;
         last_frame = Recording_Frames(file, &damaged, &text);
@@ -49,11 +59,43 @@ Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_ho
 
 Viewer::~Viewer() = default;
 
-void Viewer::Prepare() {
-    if (!film || film->Prepared()) return;
-    film->Work(PREPARE_BUDGET);
+bool Viewer::Preparing() const { return film && !film->Prepared(); }
+
+void Viewer::Prepare(bool idle) {
+    if (!Preparing()) return;
+    // While the length is unknown, the film takes a share of each frame's time, so that the
+    // count ends soon without slowing the pace watched; idle frames leave it most of theirs.
+    std::chrono::milliseconds budget = PREPARE_BUDGET;
+    if (idle) {
+        budget = IDLE_PREPARE_BUDGET;
+    } else if (counting && pace.Frame_Rate() > 0) {
+        budget = std::clamp(std::chrono::milliseconds(1000 / pace.Frame_Rate() / 4), PREPARE_BUDGET,
+                            COUNT_BUDGET);
+    }
+    film->Work(budget);
+    Learn_Length();
+}
+
+void Viewer::Learn_Length() {
+    if (!film) return;
     // Damage the film met ahead of the shown frame is known from now on.
-    if (film->Error() && !damage) damage = *film->Error();
+    if (film->Damage() && !damage) damage = *film->Damage();
+    if (!counting) return;
+    const std::optional<long> last = film->Last_Frame();
+    last_frame = std::max({last_frame, frame, last.value_or(film->Known_Frames())});
+    if (!last) return;
+    counting = false;
+    last_frame = *last;
+    if (film->Damage())
+        std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
+    std::cout << "Counted: the recording plays to frame " << last_frame << std::endl;
+}
+
+void Viewer::End_Count() {
+    if (!counting) return;
+    counting = false;
+    last_frame = frame;
+    std::cout << "Counted: the recording plays to frame " << last_frame << std::endl;
 }
 
 void Viewer::Keep_Strip_Up() { strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS; }
@@ -104,7 +146,8 @@ void Viewer::Do(Watch_Command command) {
             pace.Slower();
             break;
         case Watch_Command::FORWARD:
-            Seek(Frame_After_Days(frame, WATCH_JUMP_DAYS, last_frame));
+            // While counting, the film finds where the recording ends if the jump passes it.
+            Seek(Frame_After_Days(frame, WATCH_JUMP_DAYS, counting ? LONG_MAX : last_frame));
             break;
         case Watch_Command::BACK:
             Seek(Frame_After_Days(frame, -WATCH_JUMP_DAYS, last_frame));
@@ -113,7 +156,7 @@ void Viewer::Do(Watch_Command command) {
             Seek(0);
             break;
         case Watch_Command::END:
-            Seek(last_frame);
+            Seek(counting ? LONG_MAX : last_frame);
             break;
         case Watch_Command::TAKE_OVER:
             // A finished or damaged game has nothing to play on.
@@ -128,12 +171,13 @@ void Viewer::Do(Watch_Command command) {
 
 void Viewer::Report() {
     // Every message the game shows goes to its output; so does where the viewer stands.
-    std::cout << "Watching: frame " << frame << " of " << last_frame << ", day "
-              << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
+    // While counting, the length is the furthest frame known so far.
+    std::cout << "Watching: frame " << frame << " of " << (counting ? "at least " : "") << last_frame
+              << ", day " << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
 }
 
 void Viewer::Seek(long target_frame) {
-    target_frame = std::clamp(target_frame, 0L, last_frame);
+    target_frame = std::clamp(target_frame, 0L, counting ? LONG_MAX : last_frame);
     if (target_frame == frame && !error) return;
     host.Silence_Alarm();
     if (!film) {
@@ -149,9 +193,17 @@ void Viewer::Seek(long target_frame) {
         return;
     }
     film->Seek(target_frame);
+    // A jump past the frames counted so far counts on, answering the window meanwhile.
     while (film->Work(JUMP_SLICE)) {
-        if (host.Close_Asked()) return;
+        if (host.Close_Asked()) {
+            film->Cancel_Seek();
+            Learn_Length();
+            std::cout << "Jump given up" << std::endl;
+            return;
+        }
+        Learn_Length();
     }
+    Learn_Length();
     if (film->Error()) {
         Stop_On_Error(*film->Error());
         return;
@@ -175,6 +227,7 @@ void Viewer::Seek(long target_frame) {
 
 void Viewer::Reach_End() {
     at_end = true;
+    End_Count();
     last_frame = std::max(last_frame, frame);
     host.Open_End_Menu();
     std::cout << "End of recording" << std::endl;
@@ -182,11 +235,14 @@ void Viewer::Reach_End() {
 
 void Viewer::Game_Ended() {
     at_end = true;
+    End_Count();
     std::cout << "End of recording" << std::endl;
 }
 
 void Viewer::Stop_On_Error(const std::string& text) {
     error = text;
+    // The recording plays no further than its damage.
+    End_Count();
     if (!damage) damage = text;
     std::cout << "Playback error: " << text << std::endl;
     host.Silence_Alarm();
@@ -206,6 +262,7 @@ std::optional<Watch_View> Viewer::Strip_View() {
     view.pace = pace.Label();
     view.frame = frame;
     view.last_frame = last_frame;
+    view.counting = counting;
     if (error) {
         view.error = true;
         view.status.push_back("Playback error:");

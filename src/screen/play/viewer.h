@@ -30,7 +30,7 @@ class Viewer_Host {
     // `at_end` the end menu opens.
     virtual void Adopt_Jump(Driver::Handover game, bool at_end) = 0;
     // Takes the input waiting while a long jump is prepared: true when it asks to close the
-    // window (the host then leaves), and the jump is given up.
+    // window (the host then leaves) or presses Escape; the jump is given up either way.
     virtual bool Close_Asked() = 0;
     // Opens the end menu over the last frame.
     virtual void Open_End_Menu() = 0;
@@ -47,7 +47,8 @@ class Viewer_Host {
 
 class Viewer {
   public:
-    // Watches `file`: its length is read from its end when it has one, else counted now.
+    // Watches `file` from its first frame at once: its length is read from its end record
+    // when it has one, else counted while it plays (as the film prepares), a slice a frame.
     Viewer(Viewer_Host& host, std::string file);
     ~Viewer();
     Viewer(const Viewer&) = delete;
@@ -64,8 +65,14 @@ class Viewer {
     int Frame_Rate() const { return pace.Frame_Rate(); }
     // A frame that advances the game has begun.
     void Count_Frame() { ++frame; }
-    // Prepares the film for later jumps, for a moment.
-    void Prepare();
+    // Prepares the film for later jumps, for a moment; `idle` when no frame is being played
+    // (paused, or a menu open), which leaves it the frame's time.
+    void Prepare(bool idle = false);
+    // Whether the film still has work to do: the host then keeps calling Prepare, paused too.
+    bool Preparing() const;
+    // Whether the recording's length is still being counted (it has no end record):
+    // Last_Frame is then the furthest frame known so far.
+    bool Counting() const { return counting; }
 
     // The recording ended inside a frame's steps: the end menu opens.
     void Reach_End();
@@ -93,6 +100,10 @@ class Viewer {
     // Prints where the viewer stands after the player moved it.
     void Report();
     void Keep_Strip_Up();
+    // Takes what the film learnt of the length: the last frame once it has counted through.
+    void Learn_Length();
+    // Ends the count at the frame shown: the watched game ended there.
+    void End_Count();
 
     Viewer_Host& host;
     std::string file;
@@ -102,6 +113,7 @@ class Viewer {
     // Frames begun since the set-up, and the recording's last frame.
     long frame = 0;
     long last_frame = 0;
+    bool counting = false;
     bool at_end = false;
     std::optional<std::string> error;
     std::optional<std::string> damage;

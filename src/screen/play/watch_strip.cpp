@@ -108,8 +108,9 @@ void Watch_Strip::Draw(SurfaceType& map, const Watch_View& view) {
         map.Blit(text, {area.left + Pad(), y});
         y += Line_Height();
     }
-    const SurfaceType day = Render_Text(
-        "Day " + std::to_string(view.day) + " of " + std::to_string(view.last_day), TEXT_SIZE, TEXT_COLOUR);
+    const std::string length = std::to_string(view.last_day) + (view.counting ? "+ (counting)" : "");
+    const SurfaceType day =
+        Render_Text("Day " + std::to_string(view.day) + " of " + length, TEXT_SIZE, TEXT_COLOUR);
     map.Blit(day, {area.left + Pad(), y});
     const SurfaceType season = Render_Text(view.season + " season", TEXT_SIZE, SEASON_COLOUR);
     map.Blit(season, {area.left + area.width / 2 - season.width() / 2, y});

@@ -56,6 +56,9 @@ struct Watch_View {
     std::string_view pace;
     long frame = 0;
     long last_frame = 0;
+    // The recording's length is still being counted: the last day and frame are the furthest
+    // known so far.
+    bool counting = false;
     // Lines above the bar: "End of recording", or the playback error.
     std::vector<std::string> status;
     bool error = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -485,6 +486,58 @@ TEST(Kept_Limits, PruneDeletesTheOldestFirstButNeverTheGamePlayed) {
             left.push_back(fs::path(g.file).stem());
         EXPECT_EQ(left, c.left);
     }
+}
+
+// The game being written counts towards the byte limit as its file grows on disk: the
+// oldest finished games go to make room, never the game itself, and nothing goes while the
+// growth since the last look is below the step.
+TEST(Kept_Limits, TheGameBeingWrittenCountsAsItGrows) {
+    struct Case {
+        const char* what;
+        std::uint64_t max_bytes;
+        // The file's size at each look of the watch.
+        std::vector<std::size_t> growth;
+        std::vector<std::string> left;
+    };
+    // Five finished games of about 20 kB; the watch prunes every 10 kB of growth.
+    const std::vector<Case> cases = {
+        {"within the limit as it grows", 200000, {30000, 60000}, {"playing", "g5", "g4", "g3", "g2", "g1"}},
+        {"growing past the limit deletes the oldest", 160000, {30000, 90000},
+         {"playing", "g5", "g4", "g3"}},
+        {"growth below the step prunes nothing yet", 100000, {5000, 9000},
+         {"playing", "g5", "g4", "g3", "g2", "g1"}},
+        {"alone past the limit, only it is left", 50000, {20000, 70000}, {"playing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        for (int i = 1; i <= 5; ++i)
+            Write_Kept(dir.path(), "g" + std::to_string(i) + ".rec", 1000 * i, 20000);
+        // The game being written: the newest, its recording unfinished (not a whole stream).
+        const fs::path playing = dir.path() / "playing.rec";
+        Kept_Growth_Watch watch(playing.string(), dir.path().string(), 10000, KEPT_MAX_GAMES, c.max_bytes);
+        for (const std::size_t size : c.growth) {
+            Write_Bytes(playing, std::string(size, 'x'));
+            for (int frame = 0; frame < FRAME_RATE; ++frame) watch.Check();
+        }
+        std::vector<std::string> left;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
+            if (e.path().extension() == ".rec") left.push_back(e.path().stem());
+        }
+        std::sort(left.begin(), left.end(), [](const std::string& a, const std::string& b) {
+            return (a == "playing") != (b == "playing") ? a == "playing" : a > b;
+        });
+        EXPECT_EQ(left, c.left);
+    }
+    // A recording outside the history's folder (a test's --record) prunes nothing there.
+    testing::TempDir dir;
+    Write_Kept(dir.path(), "g1.rec", 1000, 20000);
+    testing::TempDir elsewhere;
+    const fs::path other = elsewhere.path() / "other.rec";
+    Kept_Growth_Watch watch(other.string(), dir.path().string(), 1, KEPT_MAX_GAMES, 0);
+    Write_Bytes(other, std::string(1000, 'x'));
+    for (int frame = 0; frame < 2 * FRAME_RATE; ++frame) watch.Check();
+    EXPECT_TRUE(fs::exists(dir.path() / "g1.rec"));
 }
 
 TEST(Kept_Failures, UnwritableFolderOrDiskLeavesTheGameUnrecorded) {

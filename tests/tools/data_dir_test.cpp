@@ -35,7 +35,8 @@ bool Starts_With(const std::vector<unsigned char>& bytes, std::initializer_list<
 }
 
 std::set<std::string> Expected_Names() {
-    std::set<std::string> names{"Vera_ttf"};
+    // The font, and the folder of the compiled catalogues of the player's language.
+    std::set<std::string> names{"Vera_ttf", "locale"};
     for (Images i : ALL_IMAGES) names.insert(std::string(Image_File(i)));
     for (Sounds s : ALL_SOUNDS) names.insert(std::string(Sound_Stem(s)) + "_ogg");
     return names;

@@ -1,6 +1,8 @@
 #include "base/language.h"
 
+#include <langinfo.h>
 #include <libintl.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cctype>
@@ -129,6 +131,15 @@ std::string Format(const char* format, va_list args) {
     return text;
 }
 
+// The desktop's locale for numbers and dates as drawn, apart from the global one, which
+// stays "C" so that everything written keeps one form. Made by Choose_Language.
+locale_t display_locale = nullptr;
+
+locale_t Display_Locale() {
+    if (!display_locale) display_locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "C", nullptr);
+    return display_locale;
+}
+
 }  // namespace
 
 void Choose_Language(const std::filesystem::path& locale_dir) {
@@ -143,6 +154,11 @@ void Choose_Language(const std::filesystem::path& locale_dir) {
         }
     }
     std::setlocale(LC_CTYPE, "");
+    // newlocale reads LC_ALL, LC_NUMERIC, LC_TIME and LANG as setlocale would.
+    if (locale_t chosen = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "", nullptr)) {
+        if (display_locale) freelocale(display_locale);
+        display_locale = chosen;
+    }
     bindtextdomain(TEXT_DOMAIN, locale_dir.c_str());
     bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
     textdomain(TEXT_DOMAIN);
@@ -237,6 +253,23 @@ std::string tr_nf(const char* singular, const char* plural, unsigned long n, ...
     std::string text = Format(Checked_Format(english, tr_n(singular, plural, n)), args);
     va_end(args);
     return text;
+}
+
+std::string Local_Time(const char* format, const std::tm& when) {
+    char text[256];
+    const std::size_t size = strftime_l(text, sizeof text, format, &when, Display_Locale());
+    return std::string(text, size);
+}
+
+std::string Local_Number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string number = text;
+    const char* point = nl_langinfo_l(RADIXCHAR, Display_Locale());
+    if (point && *point && std::strcmp(point, ".") != 0) {
+        if (const auto at = number.find('.'); at != std::string::npos) number.replace(at, 1, point);
+    }
+    return number;
 }
 
 bool Same_Conversions(const char* format, const char* translated) {

@@ -52,7 +52,8 @@ Past_Game_Row Past_Game_Row_Of(const Kept_Game& game) {
         // TRANSLATORS: the date and time a past game began, as strftime writes it.
         when = Local_Time(tr("%a %e %b %Y %H:%M"), local);
     }
-    if (game.outcome == Kept_Outcome::DAMAGED) return {tr_f("%s, damaged", when.c_str()), game.error};
+    // The error is kept in English; one the game wrote itself has a translation.
+    if (game.outcome == Kept_Outcome::DAMAGED) return {tr_f("%s, damaged", when.c_str()), tr(game.error.c_str())};
     const long days = static_cast<long>(game.days);
     // TRANSLATORS: a past game: when it began, its level, its days and how it ended.
     return {tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", static_cast<unsigned long>(days), when.c_str(),

@@ -132,6 +132,20 @@ TEST(LanguageTest, ADamagedCatalogueReadsEnglish) {
     // The offset of the table of original texts, pointed far past the end.
     flipped[12] = '\x7f';
     flipped[13] = '\x7f';
+    // A text's offset in the table of translations pointed past the end.
+    std::string far_text = good;
+    const auto word = [&](std::size_t at) {
+        return static_cast<unsigned char>(good[at]) | static_cast<unsigned char>(good[at + 1]) << 8 |
+               static_cast<unsigned char>(good[at + 2]) << 16 | static_cast<unsigned char>(good[at + 3]) << 24;
+    };
+    const std::size_t translations = word(16);
+    far_text[translations + 12] = '\xff';
+    far_text[translations + 13] = '\xff';
+    // A hash entry naming a text beyond the tables.
+    std::string far_hash = good;
+    const std::size_t hash = word(24);
+    ASSERT_GT(word(20), 0);
+    for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(word(20)); i += 4) far_hash[hash + i] = '\x7f';
     const Damage damages[] = {
         {"empty", ""},
         {"truncated header", good.substr(0, 10)},
@@ -140,19 +154,20 @@ TEST(LanguageTest, ADamagedCatalogueReadsEnglish) {
         {"garbage", std::string(4096, '\xa5')},
         {"text", "msgid \"Play New Game\"\nmsgstr \"Spiel beginnen\"\n"},
         {"table offset out of the file", flipped},
+        {"text offset out of the file", far_text},
+        {"hash entry past the texts", far_hash},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         testing::TempDir dir;
         Write(dir / "de" / "LC_MESSAGES" / "tolvane.mo", d.bytes);
         testing::Spoken_Language speaking("de", dir.path());
-        const std::string play = tr("Play New Game");
-        // A truncated catalogue may still give the texts it holds whole; nothing else.
-        EXPECT_TRUE(play == "Play New Game" || play == "Spiel beginnen") << play;
+        EXPECT_STREQ(tr("Play New Game"), "Play New Game");
         EXPECT_STREQ(tr("Exit"), "Exit");
-        const std::string day = tr_f("Day %u: %s", 12u, "Storms");
-        EXPECT_TRUE(day == "Day 12: Storms" || day == "Tag 12: Storms") << day;
-        EXPECT_FALSE(tr_c("Restore Game", "R")[0] == '\0');
+        EXPECT_EQ(tr_f("Day %u: %s", 12u, "Storms"), "Day 12: Storms");
+        EXPECT_EQ(tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", 3, "a", "b", 3l, "c"), "a, b, 3 days, c");
+        EXPECT_EQ(Hot_Key("Play New Game", "N"), 'n');
+        EXPECT_EQ(Current_Language(), "en");
     }
 }
 

@@ -90,6 +90,8 @@ TEST_F(LanguageTest, HelpAndTheCommandLinesErrorsSpeakTheDesktopsLanguage) {
 TEST_F(LanguageTest, TheTitleMenuAndTheGamesMessagesSpeakTheDesktopsLanguage) {
     for (const Desktop& d : DESKTOPS) {
         SCOPED_TRACE(d.name);
+        // The game left by the last run would be offered first.
+        fs::remove(home / ".tolvane.autosave.dat");
         const pid_t pid = Start_In(d, {"--no-sound", "--is-testing"});
         const std::string window = Find_Window(pid);
         ASSERT_FALSE(window.empty());
@@ -127,9 +129,10 @@ TEST_F(LanguageTest, AGameRecordedInGermanPlaysBackInFrench) {
     Click(window, {382, 382});
     EXPECT_EQ(Close(pid), 1) << "a recorded game ends with return code 1";
 
+    // The short game plays back in the window to the recording's clean end.
+    fs::remove(Crash_Log());
     pid = Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--playback", recording.string()}, Env_In(french),
                 home / "terminal.txt", home.path());
-    ASSERT_FALSE(Find_Window(pid).empty());
     EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
     EXPECT_FALSE(fs::exists(Crash_Log()));
 

@@ -8,7 +8,10 @@ set(TOLVANE_DOC_DIR share/doc/tolvane)
 install(TARGETS tolvane RUNTIME DESTINATION ${TOLVANE_LIB_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${TOLVANE_LIB_DIR}/data
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-        PATTERN "*.partial" EXCLUDE)
+        PATTERN "*.partial" EXCLUDE PATTERN "locale" EXCLUDE)
+# The catalogues of the player's language, where gettext looks for an installed program's.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/data/locale/ DESTINATION share/locale
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The launcher is a relative link, so the game finds its data through /proc/self/exe.
 install(CODE "
   set(games \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games\")

@@ -46,4 +46,18 @@ configure_and_build() {
     cmake --build "$1" -j "$(nproc)"
 }
 
+# The German and French locales, whose number and date forms the tests of the player's
+# language check; Debian installs the definitions but generates none of them.
+generate_test_locales() {
+    local l sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    for l in de_DE fr_FR; do
+        if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
+            echo "Generating the locale $l.UTF-8"
+            $sudo localedef -i "$l" -c -f UTF-8 "$l.UTF-8" || true
+        fi
+    done
+}
+
 install_missing_packages
+generate_test_locales

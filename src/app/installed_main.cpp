@@ -120,13 +120,17 @@ void Install_Fatal_Signal_Handlers() {
 int Installed_Main(int argc, char** argv) {
     fs::path data_dir = Data_Dir(argc > 0 ? argv[0] : nullptr);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Everything from --help on speaks the player's language. TOLVANE_LOCALE_DIR names
+    // another folder of catalogues, for translators trying theirs and for tests.
+    const char* locale_dir = std::getenv("TOLVANE_LOCALE_DIR");
+    Choose_Language(locale_dir && *locale_dir ? fs::path(locale_dir) : Locale_Dir(data_dir));
 
     // --help and --version answer on standard output before anything is captured, and touch
     // nothing else: no window, no data, no settings, no crash log.
     if (const std::optional<std::string> answer = Help_Or_Version(args, data_dir)) {
         std::fputs(answer->c_str(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "tolvane: cannot write to standard output: %s\n", std::strerror(errno));
+            std::fputs(tr_f("tolvane: cannot write to standard output: %s\n", std::strerror(errno)).c_str(), stderr);
             return 1;
         }
         return 0;
@@ -189,7 +193,7 @@ int Installed_Main(int argc, char** argv) {
     // the terminal hears of it, the crash log does not.
     if (const std::optional<std::string>& shown = Shown_Failure()) {
         if (original_stderr >= 0) {
-            const std::string note = "Playback error: " + *shown + "\n";
+            const std::string note = tr_f("Playback error: %s", shown->c_str()) + "\n";
             Write_All(original_stderr, note.data(), note.size());
             ::close(original_stderr);
         }
@@ -210,15 +214,15 @@ int Installed_Main(int argc, char** argv) {
         if (log >= 0) {
             ::close(log);
             if (original_stderr >= 0) {
-                std::string note = std::string(TITLE) + " ended with an error; the details are in " +
-                                   crash_log.string() + "\n";
+                std::string note =
+                    tr_f("Tolvane ended with an error; the details are in %s", crash_log.c_str()) + "\n";
                 Write_All(original_stderr, note.data(), note.size());
             }
         }
         ::close(capture_fd);
     }
     if (option_error && original_stderr >= 0) {
-        std::string usage = *option_error + "\n" + HELP_HINT + "\n";
+        std::string usage = *option_error + "\n" + tr(HELP_HINT) + "\n";
         Write_All(original_stderr, usage.data(), usage.size());
     }
     if (original_stderr >= 0) ::close(original_stderr);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "base/language.h"
 #include "base/version.h"
 #include "canvas/font.h"
 #include "canvas/render.h"
@@ -66,7 +67,7 @@ bool Exists(const std::filesystem::path& path) {
 
 }  // namespace
 
-Update_Verdict Update_Error(std::string text) { return {{"Connection error:", std::move(text)}, false}; }
+Update_Verdict Update_Error(std::string text) { return {{tr("Connection error:"), std::move(text)}, false}; }
 
 Update_Verdict Judge_Update_Reply(std::string_view reply) {
     // The reply's line end, if any, counts towards its length. Control characters before it
@@ -78,20 +79,20 @@ Update_Verdict Judge_Update_Reply(std::string_view reply) {
     bool well_formed = printable && reply.size() >= 2 && reply.size() <= 10 &&
                        std::isdigit(static_cast<unsigned char>(reply.front())) &&
                        reply.find('.', 1) != std::string_view::npos;
-    if (!well_formed) return Update_Error("Version data not found.");
+    if (!well_formed) return Update_Error(tr("Version data not found."));
 
     VersionType newer = Decode(reply);
     const std::string new_text = Encode(newer);
     const std::string old_text = Encode(VERSION);
     auto triple = [](const VersionType& v) { return std::tuple(v.major, v.minor, v.increment); };
     if (triple(newer) == triple(VERSION)) {
-        return {{"Your software is up to date!", "Thankyou for using the update feature."}, false};
+        return {{tr("Your software is up to date!"), tr("Thankyou for using the update feature.")}, false};
     }
     if (triple(newer) > triple(VERSION)) {
-        return {{"New version " + new_text + " is available!", "Opening website..."}, true};
+        return {{tr_f("New version %s is available!", new_text.c_str()), tr("Opening website...")}, true};
     }
-    return {{"Your software is very up to date (beta?)",
-             "'New' version is " + new_text + ": your version is " + old_text},
+    return {{tr("Your software is very up to date (beta?)"),
+             tr_f("'New' version is %s: your version is %s", new_text.c_str(), old_text.c_str())},
             false};
 }
 
@@ -101,7 +102,7 @@ void Show_Message(const SurfaceType& menu_image, Events& event, const std::vecto
 }
 
 bool Update_Feature(const SurfaceType& menu_image, Events& event) {
-    Show_Lines(menu_image, event, {"Connecting to Website..."});
+    Show_Lines(menu_image, event, {tr("Connecting to Website...")});
     Update_Verdict verdict;
     try {
         verdict = Judge_Update_Reply(event.check_update(CGISCRIPT() + "a=2"));
@@ -159,7 +160,7 @@ void View_Manual(const SurfaceType& menu_image, Events& event, const std::filesy
     const std::optional<std::string> failure = event.webbrowser_open(address);
     if (!failure) return;
     const std::string where = address.starts_with("file://") ? address.substr(7) : address;
-    Show_Lines(menu_image, event, {"The manual could not be opened.", *failure, "The manual is at", where});
+    Show_Lines(menu_image, event, {tr("The manual could not be opened."), *failure, tr("The manual is at"), where});
     Wait_For_Input(event);
 }
 

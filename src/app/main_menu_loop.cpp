@@ -9,6 +9,7 @@
 
 #include "app/main_menu.h"
 #include "app/past_games.h"
+#include "base/language.h"
 #include "base/primitives.h"
 #include "base/version.h"
 #include "canvas/draw.h"
@@ -27,18 +28,18 @@ namespace tolvane {
 
 std::vector<MenuItem> Main_Menu_Items(bool continue_entry) {
     std::vector<MenuItem> items{{std::nullopt, std::nullopt, {}}};
-    if (continue_entry) items.push_back({MenuCommand::CONTINUE, "Continue", {SDLK_c}});
+    if (continue_entry) items.push_back({MenuCommand::CONTINUE, tr("Continue"), {Hot_Key("Continue", "C")}});
     const std::vector<MenuItem> rest{
-        {MenuCommand::TUTORIAL, "Play Tutorial", {SDLK_t}},
-        {MenuCommand::NEW_GAME, "Play New Game", {SDLK_n}},
-        {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
-        {MenuCommand::PAST_GAMES, "Past Games", {SDLK_g}},
+        {MenuCommand::TUTORIAL, tr("Play Tutorial"), {Hot_Key("Play Tutorial", "T")}},
+        {MenuCommand::NEW_GAME, tr("Play New Game"), {Hot_Key("Play New Game", "N")}},
+        {MenuCommand::LOAD, tr("Restore Game"), {Hot_Key("Restore Game", "R")}},
+        {MenuCommand::PAST_GAMES, tr("Past Games"), {Hot_Key("Past Games", "G")}},
         {std::nullopt, std::nullopt, {}},
         TOGGLE_SOUND,
-        {MenuCommand::MANUAL, "View Manual", {SDLK_v}},
-        {MenuCommand::UPDATES, "Check for Updates", {SDLK_u}},
+        {MenuCommand::MANUAL, tr("View Manual"), {Hot_Key("View Manual", "V")}},
+        {MenuCommand::UPDATES, tr("Check for Updates"), {Hot_Key("Check for Updates", "U")}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::QUIT, "Exit", {SDLK_ESCAPE, SDLK_F10}},
+        {MenuCommand::QUIT, tr("Exit"), {SDLK_ESCAPE, SDLK_F10}},
     };
     items.insert(items.end(), rest.begin(), rest.end());
     return items;
@@ -47,18 +48,19 @@ std::vector<MenuItem> Main_Menu_Items(bool continue_entry) {
 std::vector<MenuItem> Replace_Menu_Items(bool restoring) {
     return {
         {std::nullopt, std::nullopt, {}},
-        restoring ? MenuItem{MenuCommand::LOAD, "Restore Game", {SDLK_r}}
-                  : MenuItem{MenuCommand::NEW_GAME, "Play New Game", {SDLK_n}},
-        {MenuCommand::CONTINUE, "Continue", {SDLK_c}},
+        restoring ? MenuItem{MenuCommand::LOAD, tr("Restore Game"), {Hot_Key("Restore Game", "R")}}
+                  : MenuItem{MenuCommand::NEW_GAME, tr("Play New Game"), {Hot_Key("Play New Game", "N")}},
+        {MenuCommand::CONTINUE, tr("Continue"), {Hot_Key("Continue", "C")}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::CANCEL, "Cancel", {SDLK_ESCAPE}},
+        {MenuCommand::CANCEL, tr("Cancel"), {SDLK_ESCAPE}},
     };
 }
 
 std::vector<std::string> Replace_Question(const Unfinished_Game& unfinished, bool restoring) {
-    return {"Your unfinished " + std::string(Level_Name(unfinished.level)) + " game, on day " +
-                std::to_string(unfinished.day) + ",",
-            restoring ? "will be replaced by the restored game." : "will be replaced by the new game."};
+    // TRANSLATORS: the first line of a question; the second says what replaces the game.
+    return {tr_f("Your unfinished %s game, on day %d,", Level_Label(unfinished.level == MenuCommand::TUTORIAL ? MenuCommand::BEGINNER : unfinished.level),
+                 unfinished.day),
+            restoring ? tr("will be replaced by the restored game.") : tr("will be replaced by the new game.")};
 }
 
 std::optional<Unfinished_Game> Find_Unfinished_Game() {
@@ -70,15 +72,15 @@ std::optional<Unfinished_Game> Find_Unfinished_Game() {
 std::vector<MenuItem> Level_Menu_Items() {
     return {
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::TUTORIAL, "Tutorial", {SDLK_t}},
+        {MenuCommand::TUTORIAL, tr("Tutorial"), {Hot_Key("Tutorial", "T")}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::BEGINNER, "Beginner", {SDLK_b}},
-        {MenuCommand::INTERMEDIATE, "Intermediate", {SDLK_i}},
-        {MenuCommand::EXPERT, "Expert", {SDLK_e}},
+        {MenuCommand::BEGINNER, tr("Beginner"), {Hot_Key("Beginner", "B")}},
+        {MenuCommand::INTERMEDIATE, tr("Intermediate"), {Hot_Key("Intermediate", "I")}},
+        {MenuCommand::EXPERT, tr("Expert"), {Hot_Key("Expert", "E")}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::PEACEFUL, "Peaceful", {SDLK_p}},
+        {MenuCommand::PEACEFUL, tr("Peaceful"), {Hot_Key("Peaceful", "P")}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::CANCEL, "Cancel", {SDLK_ESCAPE}},
+        {MenuCommand::CANCEL, tr("Cancel"), {SDLK_ESCAPE}},
     };
 }
 
@@ -98,7 +100,7 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     screen.Blit(picture, {0, 0});
     screen.Blit(letters, {0, 0});
     int y = 5;
-    for (const std::string& line : {name, std::string(ATTRIBUTION), "Game version " + Encode(VERSION)}) {
+    for (const std::string& line : {name, std::string(ATTRIBUTION), tr_f("Game version %s", Encode(VERSION).c_str())}) {
         const SurfaceType text = Render_Text(line, 11, Colour{200, 200, 128});
         int x = width * 3 / 4 - text.width() / 2;
         x = std::max(0, std::min(x, width - text.width()));
@@ -164,7 +166,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         Game game(event, clock, slot, level, PlayMode::OFF, "", "", false, keep, map_seed);
         const bool leave = game.Main_Loop();
         if (const std::optional<std::string>& failure = game.Leave_Autosave_Failure()) {
-            notices = {"The game you left could not be autosaved:", *failure};
+            notices = {tr("The game you left could not be autosaved:"), *failure};
             std::cout << notices.front() << ' ' << *failure << std::endl;
         }
         return leave;
@@ -218,10 +220,10 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         try {
             viewer.emplace(event, clock, std::nullopt, std::nullopt, PlayMode::PLAYBACK, game.file, "", true);
         } catch (const PlaybackError& e) {
-            Show_Message(picture, event, {"Playback error:", e.what()});
+            Show_Message(picture, event, {tr("Playback error:"), e.what()});
             return false;
         } catch (const PlaybackEOF&) {
-            Show_Message(picture, event, {"This game's recording is empty."});
+            Show_Message(picture, event, {tr("This game's recording is empty.")});
             return false;
         }
         return viewer->Main_Loop();
@@ -315,7 +317,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                     case Past_Games::Outcome::PLAY_AGAIN:
                         if (!chosen) break;
                         if (!kept_games[*chosen].map_seed) {
-                            Show_Message(picture, event, {"The map of this game is not known."});
+                            Show_Message(picture, event, {tr("The map of this game is not known.")});
                             break;
                         }
                         current = Current::MAIN;
@@ -325,7 +327,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                     case Past_Games::Outcome::DELETE:
                         if (!chosen) break;
                         if (const std::optional<std::string> error = Delete_Kept_Game(kept_games[*chosen].file)) {
-                            Show_Message(picture, event, {"The game could not be deleted.", *error});
+                            Show_Message(picture, event, {tr("The game could not be deleted."), *error});
                         }
                         list_past_games();
                         break;

@@ -50,7 +50,7 @@ class MediaLibraryError : public std::runtime_error {
 // Opens the audio device; on failure prints why and gives false.
 bool Open_Audio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
-        std::printf("Sound initialization failed. %s\n", SDL_GetError());
+        std::fputs(tr_f("Sound initialization failed. %s\n", SDL_GetError()).c_str(), stdout);
         std::fflush(stdout);
         return false;
     }
@@ -92,10 +92,10 @@ void Initialise_Media_Library() {
 // A watched recording that cannot even be set up: its error stays in the window, on the
 // control strip, until the player closes it.
 void Show_Watch_Failure(Events& event, const std::string& text) {
-    std::cout << "Playback error: " << text << std::endl;
+    std::cout << tr_f("Playback error: %s", text.c_str()) << std::endl;
     Watch_View view;
     view.error = true;
-    view.status.push_back("Playback error:");
+    view.status.push_back(tr("Playback error:"));
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         if (end > at) view.status.push_back(text.substr(at, end - at));
@@ -163,8 +163,10 @@ void Open_Window_With_Fallback(const std::function<void(int width, int height)>&
         return;
     } catch (const WindowError& e) {
         if (settings.width == MINIMUM_WIDTH && settings.height == MINIMUM_HEIGHT) throw;
-        std::cout << e.what() << " at " << settings.width << " x " << settings.height << "; trying "
-                  << MINIMUM_WIDTH << " x " << MINIMUM_HEIGHT << std::endl;
+        // TRANSLATORS: a refusal of the window system, the refused size and the size tried next.
+        std::cout << tr_f("%s at %d x %d; trying %d x %d", e.what(), settings.width, settings.height, MINIMUM_WIDTH,
+                          MINIMUM_HEIGHT)
+                  << std::endl;
     }
     settings.width = MINIMUM_WIDTH;
     settings.height = MINIMUM_HEIGHT;
@@ -294,7 +296,7 @@ int Main(const std::filesystem::path& data_dir, const std::vector<std::string>& 
                 game.Main_Loop();
             }
         } catch (const PlaybackEOF&) {
-            std::cout << "End of playback" << std::endl;
+            std::cout << tr("End of playback") << std::endl;
             return_code = 0;
         }
     } else {

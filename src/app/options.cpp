@@ -13,6 +13,7 @@
 
 #include "app/main_menu.h"
 #include "base/config.h"
+#include "base/language.h"
 #include "base/primitives.h"
 #include "base/version.h"
 #include "game/save_game.h"
@@ -23,27 +24,27 @@ namespace {
 
 // The option table. A store function without captures converts to the row's plain pointer.
 const Option_Row OPTION_TABLE[] = {
-    {"safe", nullptr, "start from the default settings",
+    {"safe", nullptr, N_("start from the default settings"),
      [](Options& o, const std::string&) { o.safe = true; }},
-    {"no-sound", nullptr, "play without sound", [](Options& o, const std::string&) { o.no_sound = true; }},
-    {"playback", "FILE", "play back the game recorded in FILE, then end",
+    {"no-sound", nullptr, N_("play without sound"), [](Options& o, const std::string&) { o.no_sound = true; }},
+    {"playback", "FILE", N_("play back the game recorded in FILE, then end"),
      [](Options& o, const std::string& v) { o.playback = v; }},
-    {"watch", "FILE", "watch the game recorded in FILE at its own pace",
+    {"watch", "FILE", N_("watch the game recorded in FILE at its own pace"),
      [](Options& o, const std::string& v) { o.watch = v; }},
-    {"record", "FILE", "record one game into FILE, then end",
+    {"record", "FILE", N_("record one game into FILE, then end"),
      [](Options& o, const std::string& v) { o.record = v; }},
-    {"challenge", "LEVEL", "the level of a recorded game (see LEVEL below)",
+    {"challenge", "LEVEL", N_("the level of a recorded game (see LEVEL below)"),
      [](Options& o, const std::string& v) { o.challenge = v; }},
-    {"is-testing", nullptr, "test mode, with the test keys F6, F7, F8 and F10",
+    {"is-testing", nullptr, N_("test mode, with the test keys F6, F7, F8 and F10"),
      [](Options& o, const std::string&) { o.is_testing = true; }},
-    {"test-height", "HEIGHT", "a fixed window HEIGHT pixels high and 4/3 as wide",
+    {"test-height", "HEIGHT", N_("a fixed window HEIGHT pixels high and 4/3 as wide"),
      [](Options& o, const std::string& v) { o.test_height = v; }},
-    {"fullscreen", nullptr, "start in fullscreen, for this run only",
+    {"fullscreen", nullptr, N_("start in fullscreen, for this run only"),
      [](Options& o, const std::string&) { o.fullscreen = true; }},
-    {"windowed", nullptr, "start in a window, for this run only",
+    {"windowed", nullptr, N_("start in a window, for this run only"),
      [](Options& o, const std::string&) { o.fullscreen = false; }},
-    {"help", nullptr, "show this help and end", [](Options& o, const std::string&) { o.help = true; }},
-    {"version", nullptr, "show the version and the licence and end",
+    {"help", nullptr, N_("show this help and end"), [](Options& o, const std::string&) { o.help = true; }},
+    {"version", nullptr, N_("show the version and the licence and end"),
      [](Options& o, const std::string&) { o.version = true; }},
 };
 
@@ -85,9 +86,9 @@ std::string Unknown_Or_Ambiguous(std::string_view arg) {
     if (matches.size() > 1) {
         std::string list;
         for (const auto& m : matches) list += (list.empty() ? "" : ", ") + m;
-        return "Ambiguous option '" + std::string(arg) + "': it could be " + list;
+        return tr_f("Ambiguous option '%s': it could be %s", std::string(arg).c_str(), list.c_str());
     }
-    return "Unknown option '" + std::string(arg) + "'. The options are " + Option_Names();
+    return tr_f("Unknown option '%s'. The options are %s", std::string(arg).c_str(), Option_Names().c_str());
 }
 
 }  // namespace
@@ -116,26 +117,26 @@ Options Parse_Options(const std::vector<std::string>& args) {
         if (code == -1) break;
         std::string arg = arg_index < argc ? storage[static_cast<std::size_t>(arg_index)] : "";
         if (code == ':') {
-            throw OptionError("Option '" + arg + "' needs a value");
+            throw OptionError(tr_f("Option '%s' needs a value", arg.c_str()));
         }
         if (code == '?') {
             if (!arg.starts_with("--")) {
-                throw OptionError("Unknown option '" + arg +
-                                  "': options are written with two dashes, as in --safe");
+                throw OptionError(
+                    tr_f("Unknown option '%s': options are written with two dashes, as in --safe", arg.c_str()));
             }
             if (optopt >= OPTION_CODE) {
                 std::string name = OPTION_TABLE[static_cast<std::size_t>(optopt - OPTION_CODE)].name;
-                throw OptionError("Option '--" + name + "' takes no value, but was given '" + arg + "'");
+                throw OptionError(tr_f("Option '--%s' takes no value, but was given '%s'", name.c_str(), arg.c_str()));
             }
             throw OptionError(Unknown_Or_Ambiguous(arg));
         }
         const auto row = static_cast<std::size_t>(code - OPTION_CODE);
-        if (code < OPTION_CODE || row >= OPTION_COUNT) throw OptionError("Unreadable option '" + arg + "'");
+        if (code < OPTION_CODE || row >= OPTION_COUNT) throw OptionError(tr_f("Unreadable option '%s'", arg.c_str()));
         OPTION_TABLE[row].store(options, optarg ? optarg : "");
     }
     optind = 0;
     if (options.watch && (options.playback || options.record)) {
-        throw OptionError("Option '--watch' goes with neither '--playback' nor '--record'");
+        throw OptionError(tr("Option '--watch' goes with neither '--playback' nor '--record'"));
     }
     return options;
 }
@@ -164,8 +165,10 @@ MenuCommand Challenge_Level(const Options& options) {
     for (MenuCommand level : LEVELS) {
         if (Name_Of(level) == upper) return level;
     }
-    throw OptionError("The challenge '" + name +
-                      "' is not a level; choose TUTORIAL, BEGINNER, INTERMEDIATE, EXPERT or PEACEFUL");
+    // TRANSLATORS: the level names are what the option takes: keep them as they are.
+    throw OptionError(tr_f("The challenge '%s' is not a level; choose TUTORIAL, BEGINNER, INTERMEDIATE, EXPERT or "
+                           "PEACEFUL",
+                           name.c_str()));
 }
 
 static_assert(static_cast<int>(MAXIMUM_TEST_HEIGHT * EXPECTED_ASPECT_RATIO) == MAXIMUM_WINDOW_SIZE);
@@ -179,12 +182,12 @@ int Test_Height(const std::string& value) {
     int height = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), height);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-        throw OptionError("The test height '" + value + "' is not an integer");
+        throw OptionError(tr_f("The test height '%s' is not an integer", value.c_str()));
     }
-    if (height < 1) throw OptionError("The test height must be at least 1, not " + value);
+    if (height < 1) throw OptionError(tr_f("The test height must be at least 1, not %s", value.c_str()));
     if (height > MAXIMUM_TEST_HEIGHT) {
-        throw OptionError("The test height must be at most " + std::to_string(MAXIMUM_TEST_HEIGHT) +
-                          ", not " + value);
+        throw OptionError(
+            tr_f("The test height must be at most %d, not %s", MAXIMUM_TEST_HEIGHT, value.c_str()));
     }
     return height;
 }
@@ -244,15 +247,26 @@ Help_Places Running_Places(const std::filesystem::path& data_dir) {
     return places;
 }
 
+std::filesystem::path Locale_Dir(const std::filesystem::path& data_dir) {
+    std::error_code ec;
+    const std::filesystem::path built = data_dir / "locale";
+    if (std::filesystem::is_directory(built, ec)) return built;
+    // Installed: <prefix>/lib/games/tolvane/data, and the catalogues in <prefix>/share/locale.
+    const std::filesystem::path prefix = data_dir.parent_path().parent_path().parent_path().parent_path();
+    const std::filesystem::path installed = prefix / "share" / "locale";
+    if (!prefix.empty() && std::filesystem::is_directory(installed, ec)) return installed;
+    return "/usr/share/locale";
+}
+
 std::string Help_Text(const Help_Places& places) {
-    std::string text =
-        "Usage: tolvane [OPTION]...\n"
-        "Tolvane, a real-time strategy game: carry steam through a network of pipes to\n"
-        "the City, and keep it alive through seasons of aliens, earthquakes and storms.\n"
-        "\n"
-        "Options (a name may be shortened to any unique prefix; a value follows \"=\" or\n"
-        "comes as the next argument):\n";
-    // The meanings line up one column after the longest option with its value.
+    std::string text = tr("Usage: tolvane [OPTION]...\n");
+    text += tr("Tolvane, a real-time strategy game: carry steam through a network of pipes to\n"
+               "the City, and keep it alive through seasons of aliens, earthquakes and storms.\n");
+    text += "\n";
+    text += tr("Options (a name may be shortened to any unique prefix; a value follows \"=\" or\n"
+               "comes as the next argument):\n");
+    // The meanings line up one column after the longest option with its value. The names
+    // and the values' names are what the option takes: never translated.
     std::size_t width = 0;
     std::vector<std::string> heads;
     for (const Option_Row& row : OPTION_TABLE) {
@@ -260,26 +274,29 @@ std::string Help_Text(const Help_Places& places) {
         width = std::max(width, heads.back().size());
     }
     for (std::size_t i = 0; i < OPTION_COUNT; ++i) {
-        text +=
-            "  " + heads[i] + std::string(width + 2 - heads[i].size(), ' ') + OPTION_TABLE[i].meaning + "\n";
+        text += "  " + heads[i] + std::string(width + 2 - heads[i].size(), ' ') + tr(OPTION_TABLE[i].meaning) +
+                "\n";
     }
-    text +=
-        "\n"
-        "LEVEL is TUTORIAL, BEGINNER (the default), INTERMEDIATE, EXPERT or PEACEFUL,\n"
-        "in any letter case.\n"
-        "\n"
-        "Files:\n";
+    text += "\n";
+    // TRANSLATORS: the level names are what --challenge takes: keep them as they are.
+    text += tr("LEVEL is TUTORIAL, BEGINNER (the default), INTERMEDIATE, EXPERT or PEACEFUL,\n"
+               "in any letter case.\n");
+    text += "\n";
+    text += tr("Files:\n");
     // Each path stands on a line of its own, however long it is.
     const auto file = [&text](const char* what, const std::string& path) {
         text += std::string("  ") + what + ":\n    " + path + "\n";
     };
-    file("the settings (sound, window size, fullscreen)", places.settings);
-    file("the ten saved games", places.first_save + " to\n    " + places.last_save);
-    file("the unfinished game that Continue brings back", places.autosave);
-    file("everything a failed run printed, added at the end", places.crash_log);
-    file("the pictures, sounds and font", places.data);
-    text += "\nThe manual (View Manual on the title screen opens it):\n    " + places.manual + "\n";
-    if (places.man_page) text += "The man page: " + *places.man_page + "\n";
+    file(tr("the settings (sound, window size, fullscreen)"), places.settings);
+    file(tr("the ten saved games"),
+         places.first_save + " " + tr_c("from the first save file to the last", "to") + "\n    " + places.last_save);
+    file(tr("the unfinished game that Continue brings back"), places.autosave);
+    file(tr("everything a failed run printed, added at the end"), places.crash_log);
+    file(tr("the pictures, sounds and font"), places.data);
+    text += "\n";
+    text += tr("The manual (View Manual on the title screen opens it):");
+    text += "\n    " + places.manual + "\n";
+    if (places.man_page) text += tr_f("The man page: %s", places.man_page->c_str()) + "\n";
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "base/primitives.h"
 
 namespace tolvane {
@@ -93,11 +94,15 @@ std::filesystem::path Crash_Log_File();
 // home directory are written with "~".
 Help_Places Running_Places(const std::filesystem::path& data_dir);
 
+// Where the catalogues of the player's language are: `data_dir`/locale in a run from the
+// build, <prefix>/share/locale beside an installed program's lib/games/tolvane/data.
+std::filesystem::path Locale_Dir(const std::filesystem::path& data_dir);
+
 // What --help prints: the usage, every option with its meaning, the files and the manual.
 std::string Help_Text(const Help_Places& places);
 
 // The last line on the terminal when the command line is refused.
-inline constexpr const char* HELP_HINT = "Run 'tolvane --help' to see the options.";
+inline constexpr const char* HELP_HINT = N_("Run 'tolvane --help' to see the options.");
 
 // The text that --help or --version asks for (--help first when both are given), or none
 // when `args` ask for neither or cannot be read.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "game/save_game.h"
@@ -26,43 +27,37 @@ std::optional<int> Row_Of(MenuCommand command) {
     return number;
 }
 
-// The review's name of the level, but a tutorial is told apart from a Beginner game here.
-std::string Level_Of(MenuCommand level) {
-    if (level == MenuCommand::TUTORIAL) return "Tutorial";
-    const std::string_view name = Level_Name(level);
-    return name == "??" ? "Unknown level" : std::string(name);
-}
-
-std::string Outcome_Name(Kept_Outcome outcome) {
+const char* Outcome_Name(Kept_Outcome outcome) {
     switch (outcome) {
         case Kept_Outcome::WON:
-            return "Won";
+            return tr("Won");
         case Kept_Outcome::LOST:
-            return "Lost";
+            return tr("Lost");
         case Kept_Outcome::DAMAGED:
-            return "Damaged";
+            return tr("Damaged");
         case Kept_Outcome::UNFINISHED:
             break;
     }
-    return "Unfinished";
+    return tr("Unfinished");
 }
 
 }  // namespace
 
 Past_Game_Row Past_Game_Row_Of(const Kept_Game& game) {
-    std::string when = "Unknown date";
+    std::string when = tr("Unknown date");
     if (game.started > 0) {
         const std::time_t started = static_cast<std::time_t>(game.started);
         std::tm local{};
         localtime_r(&started, &local);
-        char text[64];
-        std::strftime(text, sizeof text, "%a %e %b %Y %H:%M", &local);
-        when = text;
+        // TRANSLATORS: the date and time a past game began, as strftime writes it.
+        when = Local_Time(tr("%a %e %b %Y %H:%M"), local);
     }
-    if (game.outcome == Kept_Outcome::DAMAGED) return {when + ", damaged", game.error};
+    // The error is kept in English; one the game wrote itself has a translation.
+    if (game.outcome == Kept_Outcome::DAMAGED) return {tr_f("%s, damaged", when.c_str()), tr(game.error.c_str())};
     const long days = static_cast<long>(game.days);
-    return {when + ", " + Level_Of(game.level) + ", " + std::to_string(days) +
-                (days == 1 ? " day, " : " days, ") + Outcome_Name(game.outcome),
+    // TRANSLATORS: a past game: when it began, its level, its days and how it ended.
+    return {tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", static_cast<unsigned long>(days), when.c_str(),
+                  Level_Label(game.level), days, Outcome_Name(game.outcome)),
             game.origin};
 }
 
@@ -100,16 +95,18 @@ std::vector<MenuItem> Past_Games::Items() const {
     if (asking) {
         return {
             gap,
-            {std::nullopt, "Delete this game?", {}},
+            {std::nullopt, tr("Delete this game?"), {}},
             {std::nullopt, rows[chosen].line, {}},
             gap,
-            {MenuCommand::DELETE_GAME, "Delete", {SDLK_DELETE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_y}},
-            {MenuCommand::CANCEL, "Keep It", {SDLK_ESCAPE, SDLK_n}},
+            {MenuCommand::DELETE_GAME,
+             tr("Delete"),
+             {SDLK_DELETE, SDLK_RETURN, SDLK_KP_ENTER, Hot_Key("yes: delete this game", "Y")}},
+            {MenuCommand::CANCEL, tr("Keep It"), {SDLK_ESCAPE, Hot_Key("no: keep this game", "N")}},
         };
     }
     std::vector<MenuItem> items{gap};
     if (rows.empty()) {
-        items.push_back({std::nullopt, NO_PAST_GAMES, {}});
+        items.push_back({std::nullopt, tr(NO_PAST_GAMES), {}});
     } else {
         const std::size_t first = static_cast<std::size_t>(page) * rows_per_page;
         const std::size_t end = std::min(rows.size(), first + rows_per_page);
@@ -122,19 +119,19 @@ std::vector<MenuItem> Past_Games::Items() const {
         if (rows.empty()) return MenuItem{std::nullopt, label, {}};
         return MenuItem{command, label, std::move(keys)};
     };
-    items.push_back(action(MenuCommand::WATCH, "Watch", {SDLK_RETURN, SDLK_KP_ENTER, SDLK_w}));
-    items.push_back(action(MenuCommand::PLAY_AGAIN, "Play This Map Again", {SDLK_a}));
-    items.push_back(action(MenuCommand::DELETE_GAME, "Delete", {SDLK_DELETE}));
+    items.push_back(action(MenuCommand::WATCH, tr("Watch"), {SDLK_RETURN, SDLK_KP_ENTER, Hot_Key("Watch", "W")}));
+    items.push_back(action(MenuCommand::PLAY_AGAIN, tr("Play This Map Again"), {Hot_Key("Play This Map Again", "A")}));
+    items.push_back(action(MenuCommand::DELETE_GAME, tr("Delete"), {SDLK_DELETE}));
     items.push_back(gap);
     if (Pages() > 1) {
         items.push_back({page > 0 ? std::optional(MenuCommand::PREV) : std::nullopt,
-                         "Previous Page",
+                         tr("Previous Page"),
                          {SDLK_PAGEUP, SDLK_LEFT}});
         items.push_back({page + 1 < Pages() ? std::optional(MenuCommand::NEXT) : std::nullopt,
-                         "Next Page",
+                         tr("Next Page"),
                          {SDLK_PAGEDOWN, SDLK_RIGHT}});
     }
-    items.push_back({MenuCommand::CANCEL, "Back", {SDLK_ESCAPE}});
+    items.push_back({MenuCommand::CANCEL, tr("Back"), {SDLK_ESCAPE}});
     return items;
 }
 

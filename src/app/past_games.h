@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/game_types.h"
+#include "base/language.h"
 #include "canvas/menu.h"
 #include "game/kept_games.h"
 
@@ -17,7 +18,7 @@ namespace tolvane {
 // The most rows one page shows; a smaller window shows fewer.
 inline constexpr int PAST_GAMES_MAX_ROWS = 10;
 // What the list shows when no game is kept.
-inline constexpr const char* NO_PAST_GAMES = "No games kept yet";
+inline constexpr const char* NO_PAST_GAMES = N_("No games kept yet");
 
 // One kept game as the list shows it: its line (date and time, level, days played and
 // outcome) and the note of where it came from (empty for a new game).

@@ -37,11 +37,22 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The environment a child speaks English in, whatever the developer's desktop: the C
+// locale's messages and no list of languages. A test that asks for a language names these
+// variables itself, and its values win.
+inline const std::vector<std::pair<std::string, std::optional<std::string>>> ENGLISH_ENV{
+    {"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}, {"LANGUAGE", std::nullopt}};
+
 // Starts `argv` with the environment changed as given (a value of none unsets the variable)
-// and its output going to `output` (or inherited when empty), in `cwd` (or this one).
+// and its output going to `output` (or inherited when empty), in `cwd` (or this one). The
+// child speaks English unless `env` names the language variables.
 inline pid_t Spawn(const std::vector<std::string>& argv,
-                   const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+                   std::vector<std::pair<std::string, std::optional<std::string>>> env,
                    const fs::path& output = {}, const fs::path& cwd = {}) {
+    const bool names_language = std::any_of(env.begin(), env.end(), [](const auto& e) {
+        return e.first == "LC_ALL" || e.first == "LC_MESSAGES" || e.first == "LANG" || e.first == "LANGUAGE";
+    });
+    if (!names_language) env.insert(env.end(), ENGLISH_ENV.begin(), ENGLISH_ENV.end());
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;

@@ -53,7 +53,10 @@ struct Sdl_Surface_Deleter {
 TEST(Data_Directory, HoldsExactlyTheFilesTheGameLoads) {
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(DATA)) found.insert(entry.path().filename().string());
-    EXPECT_EQ(found, Expected_Names());
+    // Beside the generated files, the folder of the compiled catalogues of the player's language.
+    std::set<std::string> expected = Expected_Names();
+    expected.insert("locale");
+    EXPECT_EQ(found, expected);
 }
 
 TEST(Data_Directory, PicturesAreInTheirFormatsAndLoadWithSdlImage) {

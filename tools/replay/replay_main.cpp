@@ -1,10 +1,14 @@
 // tolvane-replay: plays a recording back without a window or sound and checks every value.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/feedback.h"
+#include "base/language.h"
 #include "game/driver.h"
 
 namespace {
@@ -18,10 +22,23 @@ int Usage() {
     return 2;
 }
 
+// The catalogues of the messages' language: TOLVANE_LOCALE_DIR, else the build's beside the
+// tool, else the installed ones.
+std::filesystem::path Locale_Dir() {
+    if (const char* dir = std::getenv("TOLVANE_LOCALE_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    const std::filesystem::path built =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "data" / "locale";
+    if (!ec && std::filesystem::is_directory(built, ec)) return built;
+    return "/usr/share/locale";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tolvane;
+    // The messages (--messages) are told in the player's language; the checks never depend on it.
+    Choose_Language(Locale_Dir());
     bool messages = false;
     std::string file;
     for (int i = 1; i < argc; ++i) {
@@ -42,7 +59,7 @@ int main(int argc, char** argv) {
     if (messages) {
         Set_Mail_Sink([&current](const std::string& text, Colour) {
             const int day = current ? current->Game().game_time.Get_Day() : 0;
-            std::printf("Day %u: %s\n", static_cast<unsigned>(day), text.c_str());
+            std::printf("%s\n", tr_f("Day %u: %s", static_cast<unsigned>(day), text.c_str()).c_str());
         });
     }
 

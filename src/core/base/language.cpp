@@ -1,14 +1,19 @@
 #include "base/language.h"
 
+#include <langinfo.h>
 #include <libintl.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -129,6 +134,99 @@ std::string Format(const char* format, va_list args) {
     return text;
 }
 
+// Whether `file` is a whole GNU message catalogue: the library reading it trusts every offset
+// and length in it, and a damaged one can crash it.
+bool Whole_Catalogue(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::uint64_t size = bytes.size();
+    if (!in.eof() && in.fail()) return false;
+    if (size < 28) return false;
+    const auto word = [&](std::uint64_t at, bool swapped) -> std::optional<std::uint32_t> {
+        if (at + 4 > size) return std::nullopt;
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return swapped ? (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3])
+                       : (std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0]);
+    };
+    const std::uint32_t magic = *word(0, false);
+    bool swapped = false;
+    if (magic == 0xde120495u) {
+        swapped = true;
+    } else if (magic != 0x950412deu) {
+        return false;
+    }
+    const auto at = [&](std::uint64_t offset) { return word(offset, swapped).value_or(0); };
+    const std::uint32_t revision = at(4), count = at(8), originals = at(12), translations = at(16);
+    const std::uint32_t hash_size = at(20), hash_at = at(24);
+    if ((revision >> 16) > 1) return false;
+    // Each table holds a length and an offset per text; each text ends with a zero byte.
+    for (const std::uint64_t table : {originals, translations}) {
+        if (table + 8ull * count > size) return false;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t length = at(table + 8 * i), offset = at(table + 8 * i + 4);
+            if (offset + length >= size || bytes[offset + length] != '\0') return false;
+        }
+    }
+    // A minor revision adds tables of texts that depend on the system; they must lie in the
+    // file too.
+    std::uint64_t system_texts = 0;
+    if ((revision & 0xffff) != 0) {
+        if (size < 48) return false;
+        const std::uint32_t segments = at(28), segments_at = at(32), strings = at(36);
+        const std::uint32_t original_strings = at(40), translated_strings = at(44);
+        if (segments_at + 8ull * segments > size || original_strings + 4ull * strings > size ||
+            translated_strings + 4ull * strings > size)
+            return false;
+        system_texts = strings;
+    }
+    // The hash table holds a text's number plus one, or zero.
+    if (hash_size > 0) {
+        if (hash_at + 4ull * hash_size > size) return false;
+        for (std::uint64_t i = 0; i < hash_size; ++i) {
+            if (at(hash_at + 4 * i) > count + system_texts) return false;
+        }
+    }
+    return true;
+}
+
+// The language part of a name as LANGUAGE or a locale gives it: "de" of "de_CH.UTF-8".
+std::string Language_Part(const std::string& name) { return name.substr(0, name.find_first_of("_.@")); }
+
+// Whether every catalogue in `locale_dir` of a language the environment asks for is whole.
+// gettext picks among a language's catalogues by rules of its own ("de_CH", "de"), so every
+// one of that language is checked.
+bool Asked_Catalogues_Whole(const std::filesystem::path& locale_dir) {
+    std::vector<std::string> asked;
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    const char* language = std::getenv("LANGUAGE");
+    if (messages && std::strcmp(messages, "C") != 0 && std::strcmp(messages, "POSIX") != 0 && language &&
+        *language) {
+        for (const char* p = language; *p;) {
+            const std::size_t length = std::strcspn(p, ":");
+            if (length > 0) asked.push_back(Language_Part(std::string(p, length)));
+            p += length + (p[length] == ':');
+        }
+    }
+    if (messages) asked.push_back(Language_Part(messages));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(locale_dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(asked.begin(), asked.end(), Language_Part(name)) == asked.end()) continue;
+        const std::filesystem::path file = entry.path() / "LC_MESSAGES" / (std::string(TEXT_DOMAIN) + ".mo");
+        if (std::filesystem::exists(file, ec) && !Whole_Catalogue(file)) return false;
+    }
+    return true;
+}
+
+// The desktop's locale for numbers and dates as drawn, apart from the global one, which
+// stays "C" so that everything written keeps one form. Made by Choose_Language.
+locale_t display_locale = nullptr;
+
+locale_t Display_Locale() {
+    if (!display_locale) display_locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "C", nullptr);
+    return display_locale;
+}
+
 }  // namespace
 
 void Choose_Language(const std::filesystem::path& locale_dir) {
@@ -142,8 +240,19 @@ void Choose_Language(const std::filesystem::path& locale_dir) {
             if ((!language || !*language) && asked) setenv("LANGUAGE", asked, 1);
         }
     }
-    std::setlocale(LC_CTYPE, "");
-    bindtextdomain(TEXT_DOMAIN, locale_dir.c_str());
+    // The character set stays the C locale's: gettext gives UTF-8 as bound below, and a
+    // UTF-8 character set would change how the media library names the window to the X
+    // server (a UTF8_STRING title, which some tools cannot read).
+    // newlocale reads LC_ALL, LC_NUMERIC, LC_TIME and LANG as setlocale would.
+    if (locale_t chosen = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "", nullptr)) {
+        if (display_locale) freelocale(display_locale);
+        display_locale = chosen;
+    }
+    // A damaged catalogue of the language asked for leaves every text English: no folder of
+    // catalogues at all.
+    const std::filesystem::path catalogues =
+        Asked_Catalogues_Whole(locale_dir) ? locale_dir : locale_dir / "(damaged catalogue)";
+    bindtextdomain(TEXT_DOMAIN, catalogues.c_str());
     bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
     textdomain(TEXT_DOMAIN);
 }
@@ -237,6 +346,23 @@ std::string tr_nf(const char* singular, const char* plural, unsigned long n, ...
     std::string text = Format(Checked_Format(english, tr_n(singular, plural, n)), args);
     va_end(args);
     return text;
+}
+
+std::string Local_Time(const char* format, const std::tm& when) {
+    char text[256];
+    const std::size_t size = strftime_l(text, sizeof text, format, &when, Display_Locale());
+    return std::string(text, size);
+}
+
+std::string Local_Number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string number = text;
+    const char* point = nl_langinfo_l(RADIXCHAR, Display_Locale());
+    if (point && *point && std::strcmp(point, ".") != 0) {
+        if (const auto at = number.find('.'); at != std::string::npos) number.replace(at, 1, point);
+    }
+    return number;
 }
 
 bool Same_Conversions(const char* format, const char* translated) {

@@ -11,6 +11,7 @@
 // Hot_Key:1c,2.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -20,8 +21,10 @@ namespace tolvane {
 inline constexpr const char* TEXT_DOMAIN = "tolvane";
 
 // Takes the language from the environment and reads catalogues from `locale_dir`. Only the
-// messages and the character set follow the desktop: numbers keep the C locale's form
-// everywhere, so that what the game writes never depends on the language.
+// messages follow the desktop in the process's locale: numbers keep the C locale's form
+// everywhere, so that what the game writes never depends on the language; what is drawn
+// takes the desktop's number and date forms through Local_Number and Local_Time. A damaged
+// catalogue of the language asked for leaves every text English.
 void Choose_Language(const std::filesystem::path& locale_dir);
 
 // The language of the texts now: "en" when nothing is translated, else the catalogue's name
@@ -50,6 +53,13 @@ std::string tr_nf(const char* singular, const char* plural, unsigned long n, ...
 // key code the media library gives that key: the lower-case letter's Unicode number. A
 // translation that is not one letter gives the English letter's key.
 int Hot_Key(const char* label, const char* letter);
+
+// A date and time as drawn, written by strftime's `format` in the desktop's locale (its
+// month and day names); the C locale's when that locale is not installed.
+std::string Local_Time(const char* format, const std::tm& when);
+// A number as drawn with `decimals` digits after the desktop locale's decimal point
+// ("12,9" in German). Only for what is drawn: what is stored keeps the C locale's form.
+std::string Local_Number(double value, int decimals);
 
 // Marks a text for translation where it is defined (a table of labels); tr() translates it
 // where it is drawn.

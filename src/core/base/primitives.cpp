@@ -1,6 +1,8 @@
 // Names and file names of the shared enumerations, and the addresses that are settings.
 #include "base/primitives.h"
 
+#include "base/language.h"
+
 #include <cstdlib>
 
 namespace tolvane {
@@ -91,6 +93,23 @@ std::string_view Name_Of(MenuCommand command) {
     for (const auto& entry : ALL_MENU_COMMANDS)
         if (entry.command == command) return entry.name;
     return {};
+}
+
+const char* Level_Label(MenuCommand level) {
+    switch (level) {
+        case MenuCommand::TUTORIAL:
+            return tr("Tutorial");
+        case MenuCommand::BEGINNER:
+            return tr("Beginner");
+        case MenuCommand::INTERMEDIATE:
+            return tr("Intermediate");
+        case MenuCommand::EXPERT:
+            return tr("Expert");
+        case MenuCommand::PEACEFUL:
+            return tr("Peaceful");
+        default:
+            return tr("Unknown level");
+    }
 }
 
 std::optional<MenuCommand> Menu_Command_By_Name(std::string_view name) {

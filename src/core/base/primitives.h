@@ -140,6 +140,9 @@ extern const std::array<Sounds, 28> ALL_SOUNDS;
 extern const std::array<Images, 23> ALL_IMAGES;
 
 std::string_view Name_Of(MenuCommand command);
+// The level of play as the player reads it, in the player's language: "Tutorial",
+// "Beginner", ... "Peaceful"; "Unknown level" for a command that is no level.
+const char* Level_Label(MenuCommand level);
 // Looks a command up by its member name ("EXPERT"); exact letter case.
 std::optional<MenuCommand> Menu_Command_By_Name(std::string_view name);
 // Looks a command up by its numeric value, as stored in a recording.

@@ -10,6 +10,7 @@
 
 #include "base/config.h"
 #include "base/difficulty.h"
+#include "base/language.h"
 #include "game/tutorial_hooks.h"
 #include "seasons/alien_invasion.h"
 #include "seasons/quakes.h"
@@ -30,13 +31,24 @@ int Random_Backdrop() {
     return std::uniform_int_distribution<int>(0, 7)(looks);
 }
 
-std::string Format(const char* format, auto value) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// "The Storm season has started.", whole sentences so that each language words them its way.
+std::string Season_Started(const std::string& name) {
+    if (name == "Quiet") return tr("The Quiet season has started.");
+    if (name == "Storm") return tr("The Storm season has started.");
+    if (name == "Alien") return tr("The Alien season has started.");
+    if (name == "Quake") return tr("The Quake season has started.");
+    return "The " + name + " season has started.";
 }
 
 }  // namespace
+
+std::string Season_Title(const std::string& name) {
+    if (name == "Quiet") return tr("Quiet season");
+    if (name == "Storm") return tr("Storm season");
+    if (name == "Alien") return tr("Alien season");
+    if (name == "Quake") return tr("Quake season");
+    return name + " season";
+}
 
 Game_Data::Game_Data(std::shared_ptr<Game_Random> demo, MenuCommand level)
     : version(VERSION),
@@ -72,10 +84,10 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
         if (!paused && !game_ends_at && Tutorial().Permit_Season_Change()) {
             FX(Sounds::steamcrit);
             warning_given = true;
-            New_Mail("Danger! The City needs more steam!", {255, 0, 0});
+            New_Mail(tr("Danger! The City needs more steam!"), {255, 0, 0});
             game_ends_at = frame.cur_time + DIFFICULTY.GRACE_TIME;
-            New_Mail(Format("Game will end on Day %u unless supplies are increased.",
-                            static_cast<unsigned>(static_cast<int>(*game_ends_at))),
+            New_Mail(tr_f("Game will end on Day %u unless supplies are increased.",
+                          static_cast<unsigned>(static_cast<int>(*game_ends_at))),
                      {255, 0, 0});
         }
         if (frame.flash && !paused) frame.alarm.Set(0.6);
@@ -103,8 +115,8 @@ void Game_Data::Check_Pressure(Frame_State& frame, bool paused) {
             }
             // The player learns that the rule was met, and which pressure met it.
             if (game_ends_at && game_running) {
-                New_Mail(Format("The danger has passed: the City's pressure is back to %1.1f P.",
-                                PRESSURE_WARNING),
+                New_Mail(tr_f("The danger has passed: the City's pressure is back to %s P.",
+                              Local_Number(PRESSURE_WARNING, 1).c_str()),
                          {0, 255, 0});
             }
             game_ends_at.reset();
@@ -180,7 +192,7 @@ void Game_Data::Run_Timers(Frame_State& frame, bool paused) {
     }
     season_ends = cur_time + LENGTH_OF_SEASON;
     season_effect = cur_time + season_fx->Get_Period() / 2.0;
-    New_Mail("The " + season_fx->name + " season has started.", {200, 200, 200});
+    New_Mail(Season_Started(season_fx->name), {200, 200, 200});
 }
 
 void Game_Data::Tutorial_Stopped(Frame_State& frame) {
@@ -197,14 +209,14 @@ bool Game_Data::Check_End(Frame_State& frame, bool paused, Game_Random& demo) {
     if (paused) return false;
     bool ended = false;
     if (game_ends_at && *game_ends_at <= frame.cur_time && game_running) {
-        New_Mail("The City ran out of steam.", {255, 0, 0});
-        New_Mail("Game Over!", {255, 255, 0});
+        New_Mail(tr("The City ran out of steam."), {255, 0, 0});
+        New_Mail(tr("Game Over!"), {255, 255, 0});
         FX(Sounds::krankor);
         ended = true;
     } else if (net->hub->tech_level >= DIFFICULTY.CITY_MAX_TECH_LEVEL && game_running) {
         win = true;
-        New_Mail("The City is now fully upgraded!", {255, 255, 255});
-        New_Mail("You have won the game!", {255, 255, 255});
+        New_Mail(tr("The City is now fully upgraded!"), {255, 255, 255});
+        New_Mail(tr("You have won the game!"), {255, 255, 255});
         FX(Sounds::applause);
         ended = true;
     }
@@ -264,9 +276,29 @@ std::string_view Level_With_Article(MenuCommand level) {
 }
 
 void Game_Data::Summary() const {
-    New_Mail("You are playing " + std::string(Level_With_Article(challenge)) + " game.");
-    New_Mail(Format("Win the game by upgrading your city to tech level %u.",
-                    static_cast<unsigned>(DIFFICULTY.CITY_MAX_TECH_LEVEL)));
+    // One whole sentence a level, so that each language can give the level its own grammar.
+    switch (challenge) {
+        case MenuCommand::TUTORIAL:
+            New_Mail(tr("You are playing a Tutorial game."));
+            break;
+        case MenuCommand::BEGINNER:
+            New_Mail(tr("You are playing a Beginner game."));
+            break;
+        case MenuCommand::INTERMEDIATE:
+            New_Mail(tr("You are playing an Intermediate game."));
+            break;
+        case MenuCommand::EXPERT:
+            New_Mail(tr("You are playing an Expert game."));
+            break;
+        case MenuCommand::PEACEFUL:
+            New_Mail(tr("You are playing a Peaceful game."));
+            break;
+        default:
+            New_Mail("You are playing " + std::string(Level_With_Article(challenge)) + " game.");
+            break;
+    }
+    New_Mail(tr_f("Win the game by upgrading your city to tech level %u.",
+                  static_cast<unsigned>(DIFFICULTY.CITY_MAX_TECH_LEVEL)));
 }
 
 bool Panel_Flash_Bright(std::int64_t ms, bool standing_still) {
@@ -278,14 +310,17 @@ bool Panel_Flash_Bright(std::int64_t ms, bool standing_still) {
 
 std::vector<StatTuple> Game_Data::Default_Stats(double cur_time) const {
     std::vector<StatTuple> lines;
-    lines.push_back({Colour{128, 0, 128}, 18, Format("Day %u", static_cast<unsigned>(game_time.Get_Day()))});
-    lines.push_back({Colour{128, 128, 0}, 18, season_fx->name + " season"});
+    lines.push_back({Colour{128, 0, 128}, 18, tr_f("Day %u", static_cast<unsigned>(game_time.Get_Day()))});
+    lines.push_back({Colour{128, 128, 0}, 18, Season_Title(season_fx->name)});
     if (challenge == MenuCommand::PEACEFUL) {
-        lines.push_back({Colour{128, 128, 128}, 12, "Peaceful mode"});
+        lines.push_back({Colour{128, 128, 128}, 12, tr("Peaceful mode")});
     } else if (challenge != MenuCommand::TUTORIAL) {
         lines.push_back(
             {Colour{128, 128, 128}, 12,
-             Format("(%d days until next season)", static_cast<int>(season_ends - cur_time + 1))});
+             // TRANSLATORS: the English text has one form for every number of days.
+             tr_nf("(%d days until next season)", "(%d days until next season)",
+                   static_cast<unsigned long>(std::max(0, static_cast<int>(season_ends - cur_time + 1))),
+                   static_cast<int>(season_ends - cur_time + 1))});
     }
     for (auto& line : season_fx->Get_Extra_Info()) lines.push_back(std::move(line));
     return lines;

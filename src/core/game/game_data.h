@@ -189,6 +189,10 @@ bool Panel_Flash_Bright(std::int64_t ms, bool standing_still);
 // The article and name of a level as the opening message says it: "an Intermediate".
 std::string_view Level_With_Article(MenuCommand level);
 
+// A season's stored name ("Storm") as the panel heads it, in the player's language: "Storm
+// season". The stored name itself stays English in every snapshot.
+std::string Season_Title(const std::string& name);
+
 // A new game: the data, the fixed backdrop of recorded and test games, the warm-up (at the
 // intermediate level, whatever the game's), the game's own level, the first sample, the
 // cleared message list and the tutorial switched off. The warm-up must bring the City to

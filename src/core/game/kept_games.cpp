@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "base/config.h"
+#include "base/language.h"
 #include "game/film.h"
 #include "game/snapshot.h"
 #include "random/bzip2_stream.h"
@@ -208,7 +209,8 @@ Kept_Game Read_Kept_Game(const std::string& file) {
         const Recording_Header& header = reader.Header();
         if (!header.kept) {
             game.outcome = Kept_Outcome::DAMAGED;
-            game.error = "not a kept game";
+            // Stored in the index in English; Past Games translates it as it draws it.
+            game.error = N_("not a kept game");
             return game;
         }
         game.started = header.started;
@@ -250,7 +252,7 @@ Kept_Game Read_Kept_Game(const std::string& file) {
         game.outcome = Kept_Outcome::UNFINISHED;
     } catch (const PlaybackEOF&) {
         game.outcome = Kept_Outcome::DAMAGED;
-        game.error = "the recording is empty";
+        game.error = N_("the recording is empty");
     } catch (const std::exception& e) {
         game.outcome = Kept_Outcome::DAMAGED;
         game.error = e.what();
@@ -319,7 +321,7 @@ std::vector<Kept_Game> List_Kept_Games(const std::string& folder) { return List_
 std::optional<std::string> Delete_Kept_Game(const std::string& file) {
     std::error_code ec;
     if (!fs::remove(file, ec) || ec) {
-        return "Cannot delete " + file + ": " + (ec ? ec.message() : std::string("no such file"));
+        return tr_f("Cannot delete %s: %s", file.c_str(), ec ? ec.message().c_str() : tr("no such file"));
     }
     // The list drops the index's entry when it next looks at the folder.
     return std::nullopt;

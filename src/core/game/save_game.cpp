@@ -8,6 +8,7 @@
 
 #include "base/config.h"
 #include "base/feedback.h"
+#include "base/language.h"
 #include "base/safe_file.h"
 #include "game/kept_games.h"
 #include "game/snapshot.h"
@@ -50,7 +51,8 @@ bool Valid_UTF8(std::string_view text) {
 }
 
 Load_Result Restore_Failure(const std::string& description) {
-    std::string text = std::string(RESTORE_ERROR) + description;
+    // TRANSLATORS: what went wrong follows, in English when it comes from the system.
+    std::string text = tr_f("Error restoring file: %s", description.c_str());
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     return {nullptr, std::move(text)};
@@ -58,7 +60,7 @@ Load_Result Restore_Failure(const std::string& description) {
 
 void End_Recording(Game_Random& demo) {
     if (auto* recorder = dynamic_cast<Play_and_Record*>(&demo)) recorder->Close_Streams();
-    New_Mail(std::string(RECORDING_ENDED));
+    New_Mail(tr(RECORDING_ENDED.data()));
 }
 
 // A file of the game's beside the settings: ".tolvane.<base>" in the home directory, or
@@ -83,7 +85,7 @@ std::optional<std::string> Save_To(Game_Data& g, const std::string& path, std::s
         failure = std::string("cannot encode the game: ") + e.what();
     }
     g.Post_Load();
-    if (failure) return std::string(SAVE_ERROR) + *failure;
+    if (failure) return tr_f("Error saving file: %s", failure->c_str());
     return std::nullopt;
 }
 
@@ -123,22 +125,22 @@ std::string Make_Label(std::string_view label_text) {
 }
 
 std::optional<std::string> Save(Game_Data& g, MenuCommand slot, std::string_view label_text) {
-    if (Get_Number(slot) < 0) return std::string(SAVE_ERROR) + "not a save slot";
+    if (Get_Number(slot) < 0) return tr_f("Error saving file: %s", tr("not a save slot"));
     return Save_To(g, Make_Save_Name(slot), label_text);
 }
 
 Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t> file) {
-    if (file.size() < HEADER_SIZE) return Restore_Failure("the file ends within its label");
+    if (file.size() < HEADER_SIZE) return Restore_Failure(tr("the file ends within its label"));
     const std::span<const std::uint8_t> snapshot = file.subspan(HEADER_SIZE);
     try {
-        if (Snapshot_Version(snapshot) != version) return {nullptr, std::string(WRONG_VERSION)};
+        if (Snapshot_Version(snapshot) != version) return {nullptr, std::string(tr(WRONG_VERSION.data()))};
         std::unique_ptr<Game_Data> data = Decode_Snapshot(snapshot);
         data->Post_Load();
         return {std::move(data), std::nullopt};
     } catch (const Snapshot_Error& e) {
         return Restore_Failure(e.what());
     } catch (const std::bad_alloc&) {
-        return Restore_Failure("out of memory");
+        return Restore_Failure(tr("out of memory"));
     } catch (const std::exception& e) {
         // Any other fault of the loader still leaves the game being played as it was.
         return Restore_Failure(e.what());
@@ -146,7 +148,7 @@ Load_Result Load_Bytes(const VersionType& version, std::span<const std::uint8_t>
 }
 
 Load_Result Load(const Game_Data& g, MenuCommand slot) {
-    if (Get_Number(slot) < 0) return Restore_Failure("not a save slot");
+    if (Get_Number(slot) < 0) return Restore_Failure(tr("not a save slot"));
     return Load_From(g.version, Make_Save_Name(slot));
 }
 

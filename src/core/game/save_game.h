@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/game_types.h"
+#include "base/language.h"
 #include "game/game_data.h"
 
 namespace tolvane {
@@ -31,9 +32,9 @@ inline constexpr std::array<MenuCommand, 10> SLOTS = {
 
 inline constexpr std::string_view SAVE_ERROR = "Error saving file: ";
 inline constexpr std::string_view RESTORE_ERROR = "Error restoring file: ";
-inline constexpr std::string_view WRONG_VERSION = "Restore error: wrong version";
+inline constexpr std::string_view WRONG_VERSION = N_("Restore error: wrong version");
 // Posted once when a save or restore has ended the game's recording.
-inline constexpr std::string_view RECORDING_ENDED = "The recording of this game has ended.";
+inline constexpr std::string_view RECORDING_ENDED = N_("The recording of this game has ended.");
 
 // The slot number 0 to 9, or -1 for a command that is no slot.
 int Get_Number(MenuCommand slot);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/feedback.h"
+#include "base/language.h"
 #include "random/game_random.h"
 
 namespace tolvane {
@@ -187,7 +188,7 @@ void Alien_Season::Per_Frame(double frame_time) {
 
 std::vector<StatTuple> Alien_Season::Get_Extra_Info() const {
     for (const auto& alien : alien_list) {
-        if (alien.rookie) return {StatTuple{Colour{255, 0, 0}, 16, "Aliens approaching!"}};
+        if (alien.rookie) return {StatTuple{Colour{255, 0, 0}, 16, std::string(tr("Aliens approaching!"))}};
     }
     return {};
 }

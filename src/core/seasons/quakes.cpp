@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/feedback.h"
+#include "base/language.h"
 #include "random/game_random.h"
 #include "seasons/season_world.h"
 #include "world/intersect.h"
@@ -132,9 +133,9 @@ void Quake_Season::Apply_Damage() {
     if (Acting_Strength(damage) < 2.0) {
         const int n = Season_Random(*net).randint(0, 3);
         if (n == 1) {
-            New_Mail("A new steam well has appeared!");
+            New_Mail(tr("A new steam well has appeared!"));
         } else if (n > 1) {
-            New_Mail("Some new steam wells have appeared!");
+            New_Mail(tr("Some new steam wells have appeared!"));
         }
         for (int k = 0; k < n; ++k) Make_New_Well(*net);
     }
@@ -149,7 +150,7 @@ void Quake_Season::Per_Frame(double /*frame_time*/) {
 }
 
 std::vector<StatTuple> Quake_Season::Get_Extra_Info() const {
-    if (QUAKE_WARNING <= state && state < QUAKE) return {StatTuple{Colour{255, 0, 0}, 16, "Quake warning!"}};
+    if (QUAKE_WARNING <= state && state < QUAKE) return {StatTuple{Colour{255, 0, 0}, 16, std::string(tr("Quake warning!"))}};
     return {};
 }
 

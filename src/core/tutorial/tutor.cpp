@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/difficulty.h"
+#include "base/language.h"
 #include "base/primitives.h"
 #include "game/game_data.h"
 #include "world/map_items.h"
@@ -80,49 +81,41 @@ enum Step : int {
     STEPS
 };
 
-std::string Decimal(int value) { return std::to_string(value); }
-
-std::string One_Place(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 std::string City_Text() {
-    return "This is your City. You win the game by upgrading it, which raises its "
-           "Technology Level. The level is now 1: look for 'Tech Level' on the right of "
-           "the screen.\n"
-           "When the City's Tech Level reaches " +
-           Decimal(DIFFICULTY.CITY_MAX_TECH_LEVEL) + ", you win.\n" +
-           "You can upgrade the City at any time, but you should wait " +
-           "until you have secured some more supplies of steam.\n";
+    return tr_f("This is your City. You win the game by upgrading it, which raises its "
+                "Technology Level. The level is now 1: look for 'Tech Level' on the right of "
+                "the screen.\n"
+                "When the City's Tech Level reaches %d, you win.\n"
+                "You can upgrade the City at any time, but you should wait "
+                "until you have secured some more supplies of steam.\n",
+                static_cast<int>(DIFFICULTY.CITY_MAX_TECH_LEVEL));
 }
 
 constexpr const char* BUILD_A_MAKER =
-    "Click 'Build Node', then click on one of the wells, which you can spot by their "
-    "clouds of steam. Ideally, you should choose one that's near the City.";
+    N_("Click 'Build Node', then click on one of the wells, which you can spot by their "
+       "clouds of steam. Ideally, you should choose one that's near the City.");
 
 // "citysel" once the steam maker beside the City is gone: it cannot be selected, so the
 // lesson asks for what "steamsel" would have asked, a new one.
 std::string First_Maker_Lost_Text() {
     return City_Text() +
-           "The Steam Maker that stood to the right of the City has been destroyed, so build a new one.\n" +
-           BUILD_A_MAKER;
+           tr("The Steam Maker that stood to the right of the City has been destroyed, so build a new one.\n") +
+           tr(BUILD_A_MAKER);
 }
 
 // "newsteam" once the planned steam maker is gone.
 std::string New_Maker_Lost_Text() {
-    return std::string(
-               "Your new Steam Maker has been destroyed before it was built, so plan another one.\n") +
-           BUILD_A_MAKER;
+    return std::string(tr("Your new Steam Maker has been destroyed before it was built, so plan another one.\n")) +
+           tr(BUILD_A_MAKER);
 }
 
 // "building" while something waits for work that cannot reach it.
 std::string Unconnected_Text(std::string_view text, bool steam_maker) {
-    const std::string what = steam_maker ? "Steam Maker" : "node";
-    return std::string(text) + "\nNothing more is being built: your new " + what +
-           " has no pipe to the City. Click 'Build Pipe', then click first on the City, and then on the " +
-           what + ".";
+    return std::string(text) + "\n" +
+           (steam_maker ? tr("Nothing more is being built: your new Steam Maker has no pipe to the City. Click "
+                             "'Build Pipe', then click first on the City, and then on the Steam Maker.")
+                        : tr("Nothing more is being built: your new node has no pipe to the City. Click 'Build "
+                             "Pipe', then click first on the City, and then on the node."));
 }
 
 // The body of each lesson. The fragments in quotes that players are told to look for, and
@@ -130,95 +123,95 @@ std::string Unconnected_Text(std::string_view text, bool steam_maker) {
 std::string Text_Of(Step step) {
     switch (step) {
         case WELCOME:
-            return "This tutorial shows you how to play.\n"
-                   "Boxes like this one will appear as you go. Read each one, then do what it "
-                   "asks.\n"
-                   "To proceed, select the City, which is in the centre of the map.";
+            return tr("This tutorial shows you how to play.\n"
+                      "Boxes like this one will appear as you go. Read each one, then do what it "
+                      "asks.\n"
+                      "To proceed, select the City, which is in the centre of the map.");
         case CITYSEL:
-            return City_Text() + "Now click on the structure to the right of the City.";
+            return City_Text() + tr("Now click on the structure to the right of the City.");
         case STEAMSEL:
-            return "This is a Steam Maker, the source of your steam supply. To win you will need "
-                   "more of them, each one joined to the City by pipes.\n"
-                   "Steam Makers are built on wells, which you can spot by their clouds of "
-                   "steam. There are about ten of them around the map.\n"
-                   "Click 'Build Node', then click on one of the wells. Ideally, you "
-                   "should choose one that's near the City.";
+            return tr("This is a Steam Maker, the source of your steam supply. To win you will need "
+                      "more of them, each one joined to the City by pipes.\n"
+                      "Steam Makers are built on wells, which you can spot by their clouds of "
+                      "steam. There are about ten of them around the map.\n"
+                      "Click 'Build Node', then click on one of the wells. Ideally, you "
+                      "should choose one that's near the City.");
         case NEWSTEAM:
-            return "Your new Steam Maker is only planned so far. It will be built once pipes "
-                   "connect it to the City, so your next job is a pipe.\n"
-                   "Click 'Build Pipe', then click first on the City, and then on the new Steam "
-                   "Maker.";
+            return tr("Your new Steam Maker is only planned so far. It will be built once pipes "
+                      "connect it to the City, so your next job is a pipe.\n"
+                      "Click 'Build Pipe', then click first on the City, and then on the new Steam "
+                      "Maker.");
         case BUILDING:
-            return "Your network has begun: the City is linked to one working Steam Maker and "
-                   "to one that is not finished yet.\n"
-                   "Wait while it is built. Meanwhile, click on the pipes and Steam Makers to "
-                   "see what they are doing, including how far their building has got.";
+            return tr("Your network has begun: the City is linked to one working Steam Maker and "
+                      "to one that is not finished yet.\n"
+                      "Wait while it is built. Meanwhile, click on the pipes and Steam Makers to "
+                      "see what they are doing, including how far their building has got.");
         case NODESREADY:
-            return "Great! Your City is now supplied with Steam from two sources.\n"
-                   "That makes it safe to upgrade the City now.\n"
-                   "Click 'Upgrade', and then click on the City. The upgrade will begin "
-                   "immediately.";
+            return tr("Great! Your City is now supplied with Steam from two sources.\n"
+                      "That makes it safe to upgrade the City now.\n"
+                      "Click 'Upgrade', and then click on the City. The upgrade will begin "
+                      "immediately.");
         case UPGRADERUNNING:
-            return "Two things happened when the upgrade began. The City gained a work unit, so "
-                   "two buildings can now be built at once: one unit upgrades the City and the "
-                   "other is spare. And the City now needs more steam, which two Steam Makers "
-                   "can supply (see Supply and Demand on the right).\n"
-                   "Now make your network stronger against later attacks with a new node "
-                   "between the two Steam Makers. Nodes store steam, but neither make nor use "
-                   "it.\n"
-                   "Click 'Build Node' and then click on the position of your new node.";
+            return tr("Two things happened when the upgrade began. The City gained a work unit, so "
+                      "two buildings can now be built at once: one unit upgrades the City and the "
+                      "other is spare. And the City now needs more steam, which two Steam Makers "
+                      "can supply (see Supply and Demand on the right).\n"
+                      "Now make your network stronger against later attacks with a new node "
+                      "between the two Steam Makers. Nodes store steam, but neither make nor use "
+                      "it.\n"
+                      "Click 'Build Node' and then click on the position of your new node.");
         case MAKINGLINKS:
-            return "A network is as strong as its links: the more routes the steam can take, the "
-                   "better. But every pipe costs work units to build and to repair.\n"
-                   "Build three pipes from your new node: one to the City and one to each "
-                   "Steam Maker. Then wait for them to be built.";
+            return tr("A network is as strong as its links: the more routes the steam can take, the "
+                      "better. But every pipe costs work units to build and to repair.\n"
+                      "Build three pipes from your new node: one to the City and one to each "
+                      "Steam Maker. Then wait for them to be built.");
         case NETWORKBASICS:
-            return "Well done. Your network can now stand up to attacks.\n"
-                   "Before you play for real, you need to understand how steam flows.\n"
-                   "Please click on one of the pipes.";
+            return tr("Well done. Your network can now stand up to attacks.\n"
+                      "Before you play for real, you need to understand how steam flows.\n"
+                      "Please click on one of the pipes.");
         case NETWORKBASICS2:
-            return "Steam behaves like water. The City is a drain and the Steam Makers are taps; "
-                   "only upgrades change how fast they flow.\n"
-                   "Flow rates are given in Flow Units (U). The green dots moving along the "
-                   "pipes show the flow: the faster they go, the greater it is.\n"
-                   "Now click on one of the nodes.";
+            return tr("Steam behaves like water. The City is a drain and the Steam Makers are taps; "
+                      "only upgrades change how fast they flow.\n"
+                      "Flow rates are given in Flow Units (U). The green dots moving along the "
+                      "pipes show the flow: the faster they go, the greater it is.\n"
+                      "Now click on one of the nodes.");
         case NETWORKBASICS3:
-            return "Just as water finds its level, the nodes are steam tanks whose level, the "
-                   "pressure, keeps trying to even out. Pressure is given in Pressure Units (P) "
-                   "and shown on the right for the node you select. Every node has a pressure "
-                   "limit, which upgrading the node raises.\n"
-                   "You lose the game if the pressure at the City falls too low (below " +
-                   One_Place(PRESSURE_DANGER) + " P) for more than a certain " + "period of time (" +
-                   Decimal(DIFFICULTY.GRACE_TIME) + " days, in " +
-                   "Beginner mode). To avoid that, ensure that Supply matches Demand.\n" +
-                   "We're almost done. Please click on a pipe again.";
+            return tr_f("Just as water finds its level, the nodes are steam tanks whose level, the "
+                        "pressure, keeps trying to even out. Pressure is given in Pressure Units (P) "
+                        "and shown on the right for the node you select. Every node has a pressure "
+                        "limit, which upgrading the node raises.\n"
+                        "You lose the game if the pressure at the City falls too low (below %s P) for "
+                        "more than a certain period of time (%d days, in Beginner mode). To avoid "
+                        "that, ensure that Supply matches Demand.\n"
+                        "We're almost done. Please click on a pipe again.",
+                        Local_Number(PRESSURE_DANGER, 1).c_str(), static_cast<int>(DIFFICULTY.GRACE_TIME));
         case NETWORKBASICS4:
-            return "The pressures never even out, because steam is always being added and "
-                   "taken away. They and the flows differ because of resistance, a hidden "
-                   "property of every pipe that grows with its length.\n"
-                   "Three rules of thumb:\n"
-                   "- Build one Steam Maker per City Upgrade.\n"
-                   "- Make lots of Pipes.\n"
-                   "- Don't do an Upgrade unless the steam pressure at your City is stable.\n"
-                   "Now you're ready to experience an attack. Please click on your City.";
+            return tr("The pressures never even out, because steam is always being added and "
+                      "taken away. They and the flows differ because of resistance, a hidden "
+                      "property of every pipe that grows with its length.\n"
+                      "Three rules of thumb:\n"
+                      "- Build one Steam Maker per City Upgrade.\n"
+                      "- Make lots of Pipes.\n"
+                      "- Don't do an Upgrade unless the steam pressure at your City is stable.\n"
+                      "Now you're ready to experience an attack. Please click on your City.");
         case ATTACK:
-            return "The Aliens are coming!\n"
-                   "You cannot fight them; you can only rebuild your network. They can put "
-                   "nodes out of action and destroy pipes.\n"
-                   "The attack lasts two minutes. If sound is on, an alarm warns you before each "
-                   "wave.\n"
-                   "When you're ready for them, click on the planet's surface.";
+            return tr("The Aliens are coming!\n"
+                      "You cannot fight them; you can only rebuild your network. They can put "
+                      "nodes out of action and destroy pipes.\n"
+                      "The attack lasts two minutes. If sound is on, an alarm warns you before each "
+                      "wave.\n"
+                      "When you're ready for them, click on the planet's surface.");
         case RUNNING:
-            return "Remember:\n"
-                   "- Rebuild the pipes that the Aliens destroy.\n"
-                   "- You may add new pipes, nodes and Steam Makers.\n"
-                   "- Your goal is still to upgrade the City.\n"
-                   "The Aliens disappear after 2 minutes. Good luck.";
+            return tr("Remember:\n"
+                      "- Rebuild the pipes that the Aliens destroy.\n"
+                      "- You may add new pipes, nodes and Steam Makers.\n"
+                      "- Your goal is still to upgrade the City.\n"
+                      "The Aliens disappear after 2 minutes. Good luck.");
         case ENDED:
-            return "Good work! You survived the attack.\n"
-                   "You are now ready to play for real. Click 'Exit to Main Menu' and begin "
-                   "your first game.\n"
-                   "Good luck, and have fun.";
+            return tr("Good work! You survived the attack.\n"
+                      "You are now ready to play for real. Click 'Exit to Main Menu' and begin "
+                      "your first game.\n"
+                      "Good luck, and have fun.");
         case STEPS:
             break;
     }
@@ -227,9 +220,9 @@ std::string Text_Of(Step step) {
 
 // "makinglinks" without the first steam maker: three pipes from the node make only four.
 std::string Too_Few_Links_Text() {
-    return Text_Of(MAKINGLINKS) +
-           "\nYour first Steam Maker is gone, so these pipes make fewer than five: build another node "
-           "and link it to the City as well, until five pipes are finished.";
+    return Text_Of(MAKINGLINKS) + "\n" +
+           tr("Your first Steam Maker is gone, so these pipes make fewer than five: build another node "
+              "and link it to the City as well, until five pipes are finished.");
 }
 
 struct Heading {
@@ -239,28 +232,28 @@ struct Heading {
 };
 
 constexpr std::array<Heading, STEPS> HEADINGS{{
-    {"welcome", "Welcome to Tolvane!", false},
-    {"citysel", "Your City", false},
-    {"steamsel", "The First Steam Maker", false},
-    {"newsteam", "The New Steam Maker", false},
-    {"building", "Building", false},
-    {"nodesready", "Building Complete!", false},
-    {"upgraderunning", "Upgrade In Progress", false},
-    {"makinglinks", "Making New Links", false},
-    {"networkbasics", "Almost There...", false},
-    {"networkbasics2", "Steam is Water..", false},
-    {"networkbasics3", "Pressure..", false},
-    {"networkbasics4", "Rules Of Thumb", false},
-    {"attack", "Alien Attack", false},
-    {"running", "Alien Attack", true},
-    {"ended", "You Survived", true},
+    {"welcome", N_("Welcome to Tolvane!"), false},
+    {"citysel", N_("Your City"), false},
+    {"steamsel", N_("The First Steam Maker"), false},
+    {"newsteam", N_("The New Steam Maker"), false},
+    {"building", N_("Building"), false},
+    {"nodesready", N_("Building Complete!"), false},
+    {"upgraderunning", N_("Upgrade In Progress"), false},
+    {"makinglinks", N_("Making New Links"), false},
+    {"networkbasics", N_("Almost There..."), false},
+    {"networkbasics2", N_("Steam is Water.."), false},
+    {"networkbasics3", N_("Pressure.."), false},
+    {"networkbasics4", N_("Rules Of Thumb"), false},
+    {"attack", N_("Alien Attack"), false},
+    {"running", N_("Alien Attack"), true},
+    {"ended", N_("You Survived"), true},
 }};
 
 Lesson Lesson_At(Step step) {
     Lesson lesson;
     if (step > WELCOME) lesson.previous = HEADINGS[step - 1].name;
     lesson.name = HEADINGS[step].name;
-    lesson.title = HEADINGS[step].title;
+    lesson.title = tr(HEADINGS[step].title);
     lesson.text = Text_Of(step);
     lesson.permits_season_change = HEADINGS[step].permits_season_change;
     return lesson;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/feedback.h"
+#include "base/language.h"
 #include "world/map_items.h"
 
 namespace tolvane {
@@ -20,8 +21,14 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// "a pipe", "3 pipes".
+// "a pipe", "3 pipes": each kind of item that can be lost counts in its own words, so that
+// every language gives it its own article and plural.
 std::string Count_Of(const std::string& what, int n) {
+    const auto count = static_cast<unsigned long>(std::max(n, 0));
+    if (what == "Pipe") return n == 1 ? tr("a pipe") : tr_nf("%d pipe", "%d pipes", count, n);
+    if (what == "Node") return n == 1 ? tr("a node") : tr_nf("%d node", "%d nodes", count, n);
+    if (what == "Steam Maker")
+        return n == 1 ? tr("a steam maker") : tr_nf("%d steam maker", "%d steam makers", count, n);
     const std::string noun = Lower(what);
     return n == 1 ? "a " + noun : std::to_string(n) + " " + noun + "s";
 }
@@ -30,10 +37,28 @@ std::string Count_Of(const std::string& what, int n) {
 std::string Join(const std::vector<std::string>& parts) {
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
-        text += parts[i];
+        if (i == 0) {
+            text = parts[i];
+        } else if (i + 1 == parts.size()) {
+            // TRANSLATORS: the last two of a list of losses: "a pipe north of the City and a node".
+            text = tr_f("%s and %s", text.c_str(), parts[i].c_str());
+        } else {
+            // TRANSLATORS: two of a list of losses, more following: "a pipe north of the City, a node".
+            text = tr_f("%s, %s", text.c_str(), parts[i].c_str());
+        }
     }
     return text;
+}
+
+// The sentence of one cause's losses, `list` being what it destroyed or damaged.
+std::string Loss_Sentence(const std::string& cause, bool destroyed, const std::string& list) {
+    const char* l = list.c_str();
+    if (cause == "aliens") return destroyed ? tr_f("Aliens destroyed %s.", l) : tr_f("Aliens damaged %s.", l);
+    if (cause == "storms") return destroyed ? tr_f("Storms destroyed %s.", l) : tr_f("Storms damaged %s.", l);
+    if (cause == "quakes") return destroyed ? tr_f("Quakes destroyed %s.", l) : tr_f("Quakes damaged %s.", l);
+    std::string who = cause;
+    if (!who.empty()) who[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(who[0])));
+    return who + (destroyed ? " destroyed " : " damaged ") + list + ".";
 }
 
 struct Group {
@@ -46,17 +71,25 @@ struct Group {
 
 std::string Direction_From(GridPosition centre, GridPosition square) {
     const int dx = square.x - centre.x, dy = square.y - centre.y;
-    if (std::abs(dx) <= 2 && std::abs(dy) <= 2) return "by the City";
+    if (std::abs(dx) <= 2 && std::abs(dy) <= 2) return tr_c("where a loss lies", "by the City");
     // Eight directions; a component counts once it is more than tan(22.5 degrees) of the other.
-    std::string ns, ew;
-    if (std::abs(dy) * 1000 > std::abs(dx) * 414) ns = dy < 0 ? "north" : "south";
-    if (std::abs(dx) * 1000 > std::abs(dy) * 414) ew = dx < 0 ? "west" : "east";
-    return (ns.empty() || ew.empty() ? ns + ew : ns + "-" + ew) + " of the City";
+    const int ns = std::abs(dy) * 1000 > std::abs(dx) * 414 ? (dy < 0 ? -1 : 1) : 0;
+    const int ew = std::abs(dx) * 1000 > std::abs(dy) * 414 ? (dx < 0 ? -1 : 1) : 0;
+    // Whole phrases, so that each language words a direction its own way.
+    if (ns < 0 && ew < 0) return tr_c("where a loss lies", "north-west of the City");
+    if (ns < 0 && ew > 0) return tr_c("where a loss lies", "north-east of the City");
+    if (ns > 0 && ew < 0) return tr_c("where a loss lies", "south-west of the City");
+    if (ns > 0 && ew > 0) return tr_c("where a loss lies", "south-east of the City");
+    if (ns < 0) return tr_c("where a loss lies", "north of the City");
+    if (ns > 0) return tr_c("where a loss lies", "south of the City");
+    if (ew < 0) return tr_c("where a loss lies", "west of the City");
+    return tr_c("where a loss lies", "east of the City");
 }
 
 std::string Item_Place(const Item& item, GridPosition centre) {
-    if (item.Kind() == Item_Kind::CITY) return "the City";
-    return Count_Of(item.name_type, 1) + " " + Direction_From(centre, item.pos);
+    if (item.Kind() == Item_Kind::CITY) return tr_c("what a pipe collides with", "the City");
+    // TRANSLATORS: an item and where it lies: "a node" and "south of the City".
+    return tr_f("%s %s", Count_Of(item.name_type, 1).c_str(), Direction_From(centre, item.pos).c_str());
 }
 
 void Loss_Log::Add(const Item& item, const std::string& cause, bool destroyed) {
@@ -82,10 +115,17 @@ void Loss_Log::Destroyed(const Item& item, const std::string& cause) { Add(item,
 void Loss_Log::Damaged(const Item& item, const std::string& cause) { Add(item, cause, false); }
 
 void Loss_Log::Player_Destroyed(const Item& item, int pipes, GridPosition centre) {
-    std::string text = item.name_type + " " + Direction_From(centre, item.pos) + " destroyed";
-    if (pipes > 0)
-        text += ", with " + (pipes == 1 ? std::string("its pipe") : std::to_string(pipes) + " pipes");
-    New_Mail(text + ".");
+    const char* name = tr(item.name_type.c_str());
+    const std::string where = Direction_From(centre, item.pos);
+    // TRANSLATORS: the first %s is an item's name ("Node"), the second where it stood.
+    std::string text = tr_f("%s %s destroyed.", name, where.c_str());
+    if (pipes == 1) {
+        text = tr_f("%s %s destroyed, with its pipe.", name, where.c_str());
+    } else if (pipes > 1) {
+        text = tr_nf("%s %s destroyed, with %d pipe.", "%s %s destroyed, with %d pipes.",
+                     static_cast<unsigned long>(pipes), name, where.c_str(), pipes);
+    }
+    New_Mail(text);
     flashes.push_back({item.pos, FLASH_PULSES});
 }
 
@@ -120,15 +160,14 @@ std::vector<Loss_Message> Loss_Log::Pending_Messages(GridPosition centre) const 
             int rest = 0;
             for (std::size_t i = 0; i < groups.size(); ++i) {
                 if (i < MOST_NAMED) {
-                    parts.push_back(Count_Of(groups[i].what, groups[i].count) + " " + groups[i].where);
+                    parts.push_back(
+                        tr_f("%s %s", Count_Of(groups[i].what, groups[i].count).c_str(), groups[i].where.c_str()));
                 } else {
                     rest += groups[i].count;
                 }
             }
-            if (rest > 0) parts.push_back(std::to_string(rest) + " more");
-            std::string who = cause;
-            if (!who.empty()) who[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(who[0])));
-            texts.push_back({who + (destroyed ? " destroyed " : " damaged ") + Join(parts) + ".",
+            if (rest > 0) parts.push_back(tr_nf("%d more", "%d more", static_cast<unsigned long>(rest), rest));
+            texts.push_back({Loss_Sentence(cause, destroyed, Join(parts)),
                              destroyed ? DESTROYED_COLOUR : DAMAGED_COLOUR});
         }
     }

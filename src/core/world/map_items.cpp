@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/language.h"
 #include "base/difficulty.h"
 #include "base/feedback.h"
 
@@ -33,7 +34,7 @@ int Damage_Points(double amount) {
 Item::Item(GridPosition xy, std::string name, Item_Kind kind_)
     : pos(xy), name_type(std::move(name)), kind(kind_) {}
 
-std::vector<StatTuple> Item::Get_Information() const { return {StatTuple{NAME_COLOUR, 20, name_type}}; }
+std::vector<StatTuple> Item::Get_Information() const { return {StatTuple{NAME_COLOUR, 20, std::string(tr(name_type.c_str()))}}; }
 
 bool Item::Take_Damage(double) { return false; }
 
@@ -78,7 +79,7 @@ BarMeterStatTuple Building::Get_Health_Meter() const {
     return BarMeterStatTuple{health, Colour{0, 255, 0}, max_health, Colour{255, 0, 0}};
 }
 
-std::string Building::Get_Tech_Level() const { return "Tech Level " + std::to_string(tech_level); }
+std::string Building::Get_Tech_Level() const { return tr_f("Tech Level %d", tech_level); }
 
 Colour Building::Get_Diagram_Colour() const {
     Colour c = base_colour;
@@ -103,28 +104,33 @@ std::vector<StatTuple> Building::Get_Information() const {
     // Health is never negative and max_health is positive, so / is floor division here.
     const int h = health * 100 / max_health;
     const int h2 = max_health - health;
-    std::string units;
-    if (h2 > 0) {
-        units = std::to_string(h2) + " more unit";
-        if (h2 != 1) units += "s";
-        units += " req'd ";
-    }
+    const auto h2_count = static_cast<unsigned long>(std::max(h2, 0));
+    // A building whose health is full needs no more units, and says only what is left to do.
+    const auto units = [&](const std::string& with_units, const char* without) {
+        return h2 > 0 ? with_units : std::string(without);
+    };
     const StatTuple meter{std::nullopt, std::nullopt, Get_Health_Meter()};
     if (complete) {
         if (health == max_health) {
-            lines.push_back({Get_Diagram_Colour(), 15, std::string("Operational")});
+            lines.push_back({Get_Diagram_Colour(), 15, std::string(tr("Operational"))});
         } else {
-            lines.push_back({Get_Diagram_Colour(), 15, "Damaged, " + std::to_string(h) + "% health"});
+            lines.push_back({Get_Diagram_Colour(), 15, tr_f("Damaged, %d%% health", h)});
             lines.push_back(meter);
-            lines.push_back({GREY, 10, units + "to complete repairs"});
+            lines.push_back({GREY, 10,
+                             units(tr_nf("%d more unit req'd to complete repairs",
+                                         "%d more units req'd to complete repairs", h2_count, h2),
+                                   tr("to complete repairs"))});
         }
         lines.push_back({TECH_LEVEL_COLOUR, 15, Get_Tech_Level()});
     } else if (health > 0) {
-        lines.push_back({Get_Diagram_Colour(), 15, "Building, " + std::to_string(h) + "% done"});
+        lines.push_back({Get_Diagram_Colour(), 15, tr_f("Building, %d%% done", h)});
         lines.push_back(meter);
-        lines.push_back({GREY, 10, units + "to finish building"});
+        lines.push_back({GREY, 10,
+                         units(tr_nf("%d more unit req'd to finish building",
+                                     "%d more units req'd to finish building", h2_count, h2),
+                               tr("to finish building"))});
     } else {
-        lines.push_back({Get_Diagram_Colour(), 15, std::string("Not Built")});
+        lines.push_back({Get_Diagram_Colour(), 15, std::string(tr("Not Built"))});
     }
     return lines;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/game_types.h"
+#include "base/language.h"
 #include "base/primitives.h"
 #include "world/steam_model.h"
 
@@ -73,7 +74,7 @@ class Item : public std::enable_shared_from_this<Item> {
 // A steam well: the site of a steam maker. Never damaged, never destroyed.
 class Well : public Item {
   public:
-    explicit Well(GridPosition xy, std::string name = "Well");
+    explicit Well(GridPosition xy, std::string name = N_("Well"));
 };
 
 class Building : public Item {
@@ -121,7 +122,7 @@ BarMeterStatTuple Pressure_Meter(double pressure, double capacity);
 
 class Node : public Building {
   public:
-    explicit Node(GridPosition xy, std::string name = "Node");
+    explicit Node(GridPosition xy, std::string name = N_("Node"));
 
     void Begin_Upgrade() override;
     // One steam step: exchanges steam with the whole neighbours and records the flows on
@@ -151,7 +152,7 @@ class Node : public Building {
 // its own work. Never damaged, never broken.
 class City_Node : public Node {
   public:
-    explicit City_Node(GridPosition xy, std::string name = "City");
+    explicit City_Node(GridPosition xy, std::string name = N_("City"));
 
     void Begin_Upgrade() override;
     bool Needs_Work() const override { return city_upgrade != 0; }
@@ -181,7 +182,7 @@ class City_Node : public Node {
 // The steam maker, built on a well.
 class Well_Node : public Node {
   public:
-    explicit Well_Node(GridPosition xy, std::string name = "Steam Maker");
+    explicit Well_Node(GridPosition xy, std::string name = N_("Steam Maker"));
 
     void Steam_Think(Network& net) override;
     std::vector<StatTuple> Get_Information() const override;
@@ -201,10 +202,10 @@ class Pipe : public Building {
     // A new, unbuilt pipe attached to both nodes; its length is drawn through the network's
     // random source. n1 and n2 must be different nodes.
     static std::shared_ptr<Pipe> Create(const std::shared_ptr<Node>& n1, const std::shared_ptr<Node>& n2,
-                                        Network& net, std::string name = "Pipe");
+                                        Network& net, std::string name = N_("Pipe"));
     // A pipe of the given length, not attached to its nodes and drawing nothing: for
     // restoring a saved game, whose loader also restores the nodes' pipe lists.
-    Pipe(std::shared_ptr<Node> n1, std::shared_ptr<Node> n2, double length, std::string name = "Pipe");
+    Pipe(std::shared_ptr<Node> n1, std::shared_ptr<Node> n2, double length, std::string name = N_("Pipe"));
 
     void Begin_Upgrade() override;
     std::vector<std::shared_ptr<Building>> Exits() const override;

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/language.h"
 #include "base/feedback.h"
 #include "random/game_random.h"
 #include "world/intersect.h"
@@ -78,7 +79,7 @@ bool Network::Add_Grid_Item(const std::shared_ptr<Item>& item, bool inhibit_effe
     const bool effects = !inhibit_effects;
     if (!item) return false;
     if (item->Is_Destroyed()) {
-        if (effects) New_Mail("Item is destroyed.");
+        if (effects) New_Mail(tr("Item is destroyed."));
         return false;
     }
     const GridPosition square = item->pos;
@@ -87,13 +88,13 @@ bool Network::Add_Grid_Item(const std::shared_ptr<Item>& item, bool inhibit_effe
     for (const std::shared_ptr<Pipe>& p : pipe_grid.Get_Pipes(square)) {
         if (p->Is_Destroyed()) continue;
         if (Intersects_Node(To_Float(square), p->Line())) {
-            Refuse("Can't build there - pipe in the way!", effects);
+            Refuse(tr("Can't build there - pipe in the way!"), effects);
             return false;
         }
     }
     auto standing = ground_grid.find(square);
     if (standing != ground_grid.end() && standing->second->Is_Building()) {
-        Refuse("Can't build there - building in the way!", effects);
+        Refuse(tr("Can't build there - building in the way!"), effects);
         return false;
     }
     if (item->Is_Node()) {
@@ -180,13 +181,13 @@ void Network::Steam_Think() {
 
 std::shared_ptr<Pipe> Network::Add_Pipe(const std::shared_ptr<Node>& n1, const std::shared_ptr<Node>& n2) {
     if (!n1 || !n2 || n1->Is_Destroyed() || n2->Is_Destroyed()) {
-        Refuse("Nodes are destroyed.");
+        Refuse(tr("Nodes are destroyed."));
         return nullptr;
     }
     // A pipe from a node to itself has no line to check; a damaged recording could ask
     // for one.
     if (n1 == n2) {
-        Refuse("A pipe needs two different nodes.");
+        Refuse(tr("A pipe needs two different nodes."));
         return nullptr;
     }
     const GridLine line{n1->pos, n2->pos};
@@ -208,18 +209,18 @@ std::shared_ptr<Pipe> Network::Add_Pipe(const std::shared_ptr<Node>& n1, const s
         if (Intersects_Node(To_Float(item->pos), line)) {
             // Named, and placed as the loss messages place buildings, so the player sees
             // what to go round.
-            Refuse("Pipe collides with " + Item_Place(*item, hub ? hub->pos : GRID_CENTRE) + ".");
+            Refuse(tr_f("Pipe collides with %s.", Item_Place(*item, hub ? hub->pos : GRID_CENTRE).c_str()));
             return nullptr;
         }
     }
     for (Pipe* p : pipes_met) {
         if (p->Is_Destroyed()) continue;
         if ((p->n1 == n1 && p->n2 == n2) || (p->n1 == n2 && p->n2 == n1)) {
-            Refuse("There is already a pipe there.");
+            Refuse(tr("There is already a pipe there."));
             return nullptr;
         }
         if (Lines_Intersect(To_Float(p->Line()), float_line)) {
-            Refuse("That crosses an existing pipe.");
+            Refuse(tr("That crosses an existing pipe."));
             return nullptr;
         }
     }

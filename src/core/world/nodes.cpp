@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/difficulty.h"
+#include "base/language.h"
 #include "base/feedback.h"
 #include "random/game_random.h"
 #include "world/map_items.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr Colour GREY{128, 128, 128};
 constexpr Colour UPGRADE_COLOUR{255, 255, 50};
-
-std::string Format_One_Decimal(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 // Reused by every node's steam step, so that a step allocates nothing once warm.
 struct Steam_Scratch {
@@ -46,10 +41,10 @@ Node::Node(GridPosition xy, std::string name, Item_Kind kind) : Building(xy, std
 
 void Node::Begin_Upgrade() {
     if (tech_level >= NODE_MAX_TECH_LEVEL) {
-        New_Mail("Node cannot be upgraded further.");
+        New_Mail(tr("Node cannot be upgraded further."));
         FX(Sounds::error);
     } else if (Needs_Work()) {
-        New_Mail("Node must be operational before an upgrade can begin.");
+        New_Mail(tr("Node must be operational before an upgrade can begin."));
         FX(Sounds::error);
     } else {
         FX(Sounds::crisp);
@@ -106,7 +101,7 @@ BarMeterStatTuple Node::Get_Pressure_Meter() const {
 
 std::vector<StatTuple> Node::Get_Information() const {
     std::vector<StatTuple> lines = Building::Get_Information();
-    lines.push_back({GREY, 15, Format_One_Decimal("Steam pressure: %1.1f P", Get_Pressure())});
+    lines.push_back({GREY, 15, tr_f("Steam pressure: %s P", Local_Number(Get_Pressure(), 1).c_str())});
     return lines;
 }
 
@@ -124,7 +119,7 @@ void City_Node::Begin_Upgrade() {
             (CITY_UPGRADE_WORK + tech_level * DIFFICULTY.CITY_UPGRADE_WORK_PER_LEVEL) * HEALTH_UNIT;
         avail_work_units += 1;
     } else {
-        New_Mail("City is already being upgraded.");
+        New_Mail(tr("City is already being upgraded."));
         FX(Sounds::error);
     }
 }
@@ -136,8 +131,7 @@ void City_Node::Do_Work() {
         tech_level += 1;
         steam.Capacity_Upgrade();
         FX(Sounds::cityups);
-        New_Mail("City upgraded to level " + std::to_string(tech_level) + " of " +
-                 std::to_string(DIFFICULTY.CITY_MAX_TECH_LEVEL) + "!");
+        New_Mail(tr_f("City upgraded to level %d of %d!", tech_level, DIFFICULTY.CITY_MAX_TECH_LEVEL));
     }
 }
 
@@ -160,7 +154,7 @@ double City_Node::Get_Steam_Supply() const {
 std::vector<StatTuple> City_Node::Get_Information() const {
     std::vector<StatTuple> lines = Node::Get_Information();
     if (city_upgrade != 0) {
-        lines.push_back({UPGRADE_COLOUR, 12, std::string("Upgrading...")});
+        lines.push_back({UPGRADE_COLOUR, 12, std::string(tr("Upgrading..."))});
         lines.push_back({std::nullopt, std::nullopt, Get_City_Upgrade_Meter()});
     }
     return lines;
@@ -187,7 +181,7 @@ std::vector<BarMeterStatTuple> City_Node::Get_Popup_Items() const {
 bool City_Node::Take_Damage(double) { return false; }
 
 std::string City_Node::Get_Tech_Level() const {
-    return Node::Get_Tech_Level() + " of " + std::to_string(DIFFICULTY.CITY_MAX_TECH_LEVEL);
+    return tr_f("Tech Level %d of %d", tech_level, DIFFICULTY.CITY_MAX_TECH_LEVEL);
 }
 
 void City_Node::Sound_Effect() const { FX(Sounds::computer); }
@@ -212,7 +206,7 @@ void Well_Node::Steam_Think(Network& net) {
 
 std::vector<StatTuple> Well_Node::Get_Information() const {
     std::vector<StatTuple> lines = Node::Get_Information();
-    lines.push_back({base_colour, 15, Format_One_Decimal("Steam production: %1.1f U", production)});
+    lines.push_back({base_colour, 15, tr_f("Steam production: %s U", Local_Number(production, 1).c_str())});
     return lines;
 }
 

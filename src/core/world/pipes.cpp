@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/feedback.h"
+#include "base/language.h"
 #include "random/game_random.h"
 #include "world/map_items.h"
 #include "world/network.h"
@@ -19,12 +20,6 @@ int Floor_Div(int a, int b) {
     int q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
-}
-
-std::string Format_One_Decimal(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
 }
 
 }  // namespace
@@ -54,10 +49,10 @@ Pipe::Pipe(std::shared_ptr<Node> n1_, std::shared_ptr<Node> n2_, double length_,
 
 void Pipe::Begin_Upgrade() {
     if (tech_level >= PIPE_MAX_TECH_LEVEL) {
-        New_Mail("Pipe cannot be upgraded further.");
+        New_Mail(tr("Pipe cannot be upgraded further."));
         FX(Sounds::error);
     } else if (Needs_Work()) {
-        New_Mail("Pipe must be operational before an upgrade can begin.");
+        New_Mail(tr("Pipe must be operational before an upgrade can begin."));
         FX(Sounds::error);
     } else {
         FX(Sounds::crisp);
@@ -88,8 +83,8 @@ void Pipe::Frame_Advance(double frame_time) {
 
 std::vector<StatTuple> Pipe::Get_Information() const {
     std::vector<StatTuple> lines = Building::Get_Information();
-    lines.push_back({GREY, 15, Format_One_Decimal("%1.1f km", length)});
-    lines.push_back({GREY, 15, Format_One_Decimal("Flow rate: %1.1f U", std::fabs(current_n1_to_n2))});
+    lines.push_back({GREY, 15, tr_f("%s km", Local_Number(length, 1).c_str())});
+    lines.push_back({GREY, 15, tr_f("Flow rate: %s U", Local_Number(std::fabs(current_n1_to_n2), 1).c_str())});
     return lines;
 }
 

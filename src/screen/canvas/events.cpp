@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/language.h"
 #include "base/config.h"
 #include "base/feedback.h"
 #include "base/primitives.h"
@@ -334,8 +335,8 @@ void Events::Fit_Frame_To_Display() {
 
 bool Events::Fullscreen_Refused(bool on) {
     const std::string text =
-        std::string(on ? "Fullscreen is not available: " : "The window cannot be restored: ") +
-        SDL_GetError();
+        on ? tr_f("Fullscreen is not available: %s", SDL_GetError())
+           : tr_f("The window cannot be restored: %s", SDL_GetError());
     std::cout << text << std::endl;
     notices_.push_back(text);
     return false;
@@ -431,7 +432,7 @@ std::optional<std::string> Events::webbrowser_open(const std::string& url) {
     // holds none of the program's files open.
     posix_spawn_file_actions_t actions;
     if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) {
-        return "Unable to start xdg-open: " + std::string(std::strerror(rc));
+        return tr_f("Unable to start xdg-open: %s", std::strerror(rc));
     }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -444,7 +445,7 @@ std::optional<std::string> Events::webbrowser_open(const std::string& url) {
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        return "Unable to start xdg-open: " + std::string(std::strerror(rc));
+        return tr_f("Unable to start xdg-open: %s", std::strerror(rc));
     }
     // Out of the browser's way, now that there is one.
     if (window_) SDL_MinimizeWindow(window_.get());
@@ -460,7 +461,7 @@ std::optional<std::string> Events::webbrowser_open(const std::string& url) {
 std::string Events::check_update(const std::string& url) {
     Initialise_Curl();
     CurlPtr curl(curl_easy_init());
-    if (!curl) throw UpdateCheckError("Unable to start a web request");
+    if (!curl) throw UpdateCheckError(tr("Unable to start a web request"));
     char error_text[CURL_ERROR_SIZE] = "";
     First_Line line;
     CURL* c = curl.get();
@@ -486,10 +487,10 @@ std::string Events::check_update(const std::string& url) {
     bool stopped_after_line = result == CURLE_WRITE_ERROR && line.complete;
     if (result != CURLE_OK && !stopped_after_line) {
         std::string reason = error_text[0] ? error_text : curl_easy_strerror(result);
-        throw UpdateCheckError("The update check failed: " + reason);
+        throw UpdateCheckError(tr_f("The update check failed: %s", reason.c_str()));
     }
     for (unsigned char ch : line.text) {
-        if (ch >= 0x80) throw UpdateCheckError("The update check failed: the reply is not ASCII text");
+        if (ch >= 0x80) throw UpdateCheckError(tr("The update check failed: the reply is not ASCII text"));
     }
     return line.text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/language.h"
 #include "base/feedback.h"
 #include "canvas/font.h"
 #include "canvas/render.h"
@@ -17,8 +18,6 @@
 namespace tolvane {
 
 namespace {
-
-constexpr int MESSAGE_FONT_SIZE = 20;
 
 bool Visible(const RectType& r) { return r.width > 0 && r.height > 0; }
 
@@ -127,7 +126,7 @@ void Mail::Set_Day(double d) {
 
 void Mail::New_Mail(const std::string& text, Colour colour) {
     // The stamp is unsigned, as in the game's other day texts.
-    std::string stamped = "Day " + std::to_string(static_cast<unsigned>(day)) + ": " + text;
+    std::string stamped = tr_f("Day %u: %s", static_cast<unsigned>(day), text.c_str());
     std::cout << stamped << '\n' << std::flush;
     messages.emplace_back(std::move(stamped), colour);
     // However many come at once (while paused, a whole wave), the list never grows past the

@@ -14,6 +14,8 @@ namespace tolvane {
 
 inline constexpr int MSG_MAX = 5;
 inline constexpr int MSG_MARGIN = 5;
+// The messages' size, as Render_Text takes it.
+inline constexpr int MESSAGE_FONT_SIZE = 20;
 inline constexpr int MSG_EXPIRY_TIME = 200;
 // The colour of a message posted without one: a mid grey.
 inline constexpr Colour MAIL_DEFAULT_COLOUR{128, 128, 128};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
@@ -34,9 +35,8 @@ long long Floor_Div(long long a, long long b) {
 
 std::string Meter_Label(const BarMeterStatTuple& bar) {
     if (!bar.reading) return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%1.1f P", *bar.reading);
-    return text;
+    // TRANSLATORS: a pressure reading: the number, then the unit's letter.
+    return tr_f("%s P", Local_Number(*bar.reading, 1).c_str());
 }
 
 namespace {

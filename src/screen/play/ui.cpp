@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <random>
@@ -98,6 +99,7 @@ class Control_Panel : public Enhanced_Menu {
         for (const auto& [image, at] : Fitted_Label(it->second, room)) surf.Blit(image, at);
     }
 
+  private:
     // The label's lines as drawn at `room`, each with where it goes.
     static std::vector<std::pair<SurfaceType, SurfacePosition>> Fitted_Label(const std::string& label,
                                                                              const RectType& room) {
@@ -115,7 +117,13 @@ class Control_Panel : public Enhanced_Menu {
         std::vector<SurfaceType> images;
         int height = 0;
         for (const std::string& line : lines) {
-            images.push_back(Render(line, size, LABEL_COLOUR, HOTKEY_COLOUR));
+            // A line the font refuses (a damaged catalogue) is left out, as menus leave out
+            // such labels.
+            try {
+                images.push_back(Render(line, size, LABEL_COLOUR, HOTKEY_COLOUR));
+            } catch (const std::exception&) {
+                continue;
+            }
             height += images.back().height();
         }
         std::vector<std::pair<SurfaceType, SurfacePosition>> placed;
@@ -128,7 +136,6 @@ class Control_Panel : public Enhanced_Menu {
         return placed;
     }
 
-  private:
     static constexpr int LABEL_SIZE = 18;
     static constexpr int SMALLEST_ONE_LINE = 12;
     static constexpr Colour LABEL_COLOUR{50, 200, 20};

@@ -153,21 +153,17 @@ bool Touches_Edge(const SurfaceType& panel, bool foot) {
     return false;
 }
 
-TEST_F(Fitting, TheControlPanelsLabelsStayOnTheirButtonsClearOfThePictures) {
-    const int width = layout.controls_rect.width;
-    const std::unique_ptr<Enhanced_Menu> english = Make_Control_Panel(width);
-    // In English every label is drawn by the menu, as on any menu.
-    EXPECT_EQ(english->options, Control_Panel_Items());
-    const int english_height = english->surf_store.height();
-    const Long_Texts long_texts;
-    const std::unique_ptr<Enhanced_Menu> panel = Make_Control_Panel(width);
-    std::vector<MenuItem> unlabelled = Control_Panel_Items();
+// Checks the labels of a control panel `width` wide made of `items`, against the same panel
+// without labels: each stays on its button, whole and clear of the button's picture, and no
+// button grows taller than the English one.
+void Expect_Labels_On_Their_Buttons(const std::vector<MenuItem>& items, int width, int english_height) {
+    const std::unique_ptr<Enhanced_Menu> panel = Make_Control_Panel(width, items);
+    std::vector<MenuItem> unlabelled = items;
     for (MenuItem& item : unlabelled) {
         if (item.label) item.label = "";
     }
     const std::unique_ptr<Enhanced_Menu> blank = Make_Control_Panel(width, unlabelled);
     ASSERT_EQ(panel->control_rects, blank->control_rects);
-    // Longer labels make no button taller.
     EXPECT_EQ(panel->surf_store.height(), english_height);
 
     const int m = Get_Scaled_Size(8);
@@ -190,13 +186,31 @@ TEST_F(Fitting, TheControlPanelsLabelsStayOnTheirButtonsClearOfThePictures) {
         }
     }
     EXPECT_EQ(off_buttons, 0);
-    for (const ControlRectType& b : panel->control_rects) {
-        const std::string label =
-            b.command == MenuCommand::PAUSE ? "Pause" : std::to_string(static_cast<int>(b.command));
-        // Every button still shows its label, whole and beside its picture.
-        EXPECT_GT(label_pixels[b.command], 20) << label;
-        EXPECT_EQ(over_picture[b.command], 0) << label;
+    for (const MenuItem& item : items) {
+        if (!item.command) continue;
+        EXPECT_GT(label_pixels[*item.command], 20) << *item.label;
+        EXPECT_EQ(over_picture[*item.command], 0) << *item.label;
     }
+}
+
+TEST_F(Fitting, TheControlPanelsLabelsStayOnTheirButtonsClearOfThePictures) {
+    const int width = layout.controls_rect.width;
+    const std::unique_ptr<Enhanced_Menu> english = Make_Control_Panel(width);
+    // In English every label is drawn by the menu, as on any menu.
+    EXPECT_EQ(english->options, Control_Panel_Items());
+    const int english_height = english->surf_store.height();
+    {
+        SCOPED_TRACE("40 % longer");
+        const Long_Texts long_texts;
+        Expect_Labels_On_Their_Buttons(Control_Panel_Items(), width, english_height);
+    }
+    // Labels more than twice as long take two lines.
+    std::vector<MenuItem> longest = Control_Panel_Items();
+    for (MenuItem& item : longest) {
+        if (item.label) *item.label = Lengthened(Lengthened(Lengthened(*item.label)));
+    }
+    SCOPED_TRACE("on two lines");
+    Expect_Labels_On_Their_Buttons(longest, width, english_height);
 }
 
 TEST_F(Fitting, TheStatsPanelsLinesStayInsideThePanel) {

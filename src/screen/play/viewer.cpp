@@ -8,6 +8,7 @@
 #include <climits>
 #include <iostream>
 
+#include "base/language.h"
 #include "canvas/menu.h"
 #include "game/film.h"
 #include "game/game_data.h"
@@ -26,7 +27,8 @@ constexpr std::chrono::milliseconds JUMP_SLICE{30};
 
 }  // namespace
 
-Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_host), file(std::move(recording)) {
+Viewer::Viewer(Viewer_Host& viewer_host, std::string recording)
+    : host(viewer_host), file(std::move(recording)) {
     // The tutor's lessons are one for the whole program and live outside a game's snapshot:
     // a tutorial jumps by replaying from its start.
     if (host.Viewed_Game().challenge != MenuCommand::TUTORIAL) {
@@ -41,7 +43,7 @@ Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_ho
             // A recording without its end (an older one, or one cut short) shows its first
             // frame at once; the film counts it through as it prepares.
             counting = true;
-            std::cout << "The recording has no end record: its length is counted as it plays" << std::endl;
+            std::cout << tr("The recording has no end record: its length is counted as it plays") << std::endl;
         }
     } else {
         // A tutorial ends with its lessons: short enough to count through now. A damaged
@@ -51,7 +53,7 @@ Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_ho
         last_frame = Recording_Frames(file, &damaged, &text);
         if (damaged) {
             damage = text;
-            std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
+            std::cout << tr_f("The recording is damaged: it plays up to frame %ld", last_frame) << std::endl;
         }
     }
     Keep_Strip_Up();
@@ -87,15 +89,15 @@ void Viewer::Learn_Length() {
     counting = false;
     last_frame = *last;
     if (film->Damage())
-        std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
-    std::cout << "Counted: the recording plays to frame " << last_frame << std::endl;
+        std::cout << tr_f("The recording is damaged: it plays up to frame %ld", last_frame) << std::endl;
+    std::cout << tr_f("Counted: the recording plays to frame %ld", last_frame) << std::endl;
 }
 
 void Viewer::End_Count() {
     if (!counting) return;
     counting = false;
     last_frame = frame;
-    std::cout << "Counted: the recording plays to frame " << last_frame << std::endl;
+    std::cout << tr_f("Counted: the recording plays to frame %ld", last_frame) << std::endl;
 }
 
 void Viewer::Keep_Strip_Up() { strip_until = SDL_GetTicks() + WATCH_STRIP_SHOW_MS; }
@@ -171,9 +173,20 @@ void Viewer::Do(Watch_Command command) {
 
 void Viewer::Report() {
     // Every message the game shows goes to its output; so does where the viewer stands.
-    // While counting, the length is the furthest frame known so far.
-    std::cout << "Watching: frame " << frame << " of " << (counting ? "at least " : "") << last_frame
-              << ", day " << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
+    const std::string pace_label(pace.Label());
+    if (counting) {
+        // TRANSLATORS: where a watched recording stands while its length is still being
+        // counted: its frame, of the furthest frame known so far, the game day and the speed.
+        std::cout << tr_f("Watching: frame %ld of at least %ld, day %d, %s", frame, last_frame,
+                          host.Viewed_Game().game_time.Get_Day(), pace_label.c_str())
+                  << std::endl;
+        return;
+    }
+    // TRANSLATORS: where a watched recording stands: its frame, of the last, the game day and
+    // the speed ("Speed 2", or "Paused").
+    std::cout << tr_f("Watching: frame %ld of %ld, day %d, %s", frame, last_frame,
+                      host.Viewed_Game().game_time.Get_Day(), pace_label.c_str())
+              << std::endl;
 }
 
 void Viewer::Seek(long target_frame) {
@@ -198,7 +211,7 @@ void Viewer::Seek(long target_frame) {
         if (host.Close_Asked()) {
             film->Cancel_Seek();
             Learn_Length();
-            std::cout << "Jump given up" << std::endl;
+            std::cout << tr("Jump given up") << std::endl;
             return;
         }
         Learn_Length();
@@ -230,13 +243,13 @@ void Viewer::Reach_End() {
     End_Count();
     last_frame = std::max(last_frame, frame);
     host.Open_End_Menu();
-    std::cout << "End of recording" << std::endl;
+    std::cout << tr("End of recording") << std::endl;
 }
 
 void Viewer::Game_Ended() {
     at_end = true;
     End_Count();
-    std::cout << "End of recording" << std::endl;
+    std::cout << tr("End of recording") << std::endl;
 }
 
 void Viewer::Stop_On_Error(const std::string& text) {
@@ -244,7 +257,8 @@ void Viewer::Stop_On_Error(const std::string& text) {
     // The recording plays no further than its damage.
     End_Count();
     if (!damage) damage = text;
-    std::cout << "Playback error: " << text << std::endl;
+    // TRANSLATORS: a damaged recording stopped here; %s says what is wrong with it.
+    std::cout << tr_f("Playback error: %s", text.c_str()) << std::endl;
     host.Silence_Alarm();
 }
 
@@ -265,7 +279,8 @@ std::optional<Watch_View> Viewer::Strip_View() {
     view.counting = counting;
     if (error) {
         view.error = true;
-        view.status.push_back("Playback error:");
+        // TRANSLATORS: on the viewer's strip, above the lines that say what is wrong.
+        view.status.push_back(tr("Playback error:"));
         const std::string& text = *error;
         for (std::size_t at = 0; at <= text.size();) {
             const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -273,8 +288,9 @@ std::optional<Watch_View> Viewer::Strip_View() {
             at = end + 1;
         }
     } else if (at_end) {
-        view.status.push_back("End of recording");
+        view.status.push_back(tr("End of recording"));
     }
+    view.status = Strip_Status_Lines(view.status, host.Map_Side());
     return view;
 }
 

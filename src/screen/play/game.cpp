@@ -18,6 +18,7 @@
 
 #include "base/config.h"
 #include "base/difficulty.h"
+#include "base/language.h"
 #include "canvas/compatibility.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
@@ -35,6 +36,8 @@
 #include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
+#include "play/shown_names.h"
+#include "play/text_fit.h"
 #include "play/tutor_draw.h"
 #include "play/ui.h"
 #include "tutorial/tutor.h"
@@ -69,12 +72,6 @@ std::string Local_Timestamp() {
     return text;
 }
 
-std::string Format_Number(const char* format, double a, double b) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 // In test mode TOLVANE_TEST_SEED fixes a recorded game's seed, so that a test knows the map
 // it will be playing on.
 std::optional<std::uint32_t> Test_Seed(bool is_testing) {
@@ -87,6 +84,12 @@ std::optional<std::uint32_t> Test_Seed(bool is_testing) {
 }
 
 bool Is_Playback(PlayMode mode) { return mode == PlayMode::PLAYBACK || mode == PlayMode::PLAYTHRU; }
+
+std::string Work_Units_Line(int unused, int total) {
+    const auto n = static_cast<unsigned long>(std::max(total, 0));
+    // TRANSLATORS: the City's work units: the unused ones of all it has ("3 of 12 total").
+    return tr_nf("%d of %d total", "%d of %d total", n, unused, total);
+}
 
 }  // namespace
 
@@ -115,25 +118,28 @@ std::vector<MenuItem> In_Game_Menu_Items(bool tutorial) {
     std::vector<MenuItem> items{
         {std::nullopt, std::nullopt, {}}, TOGGLE_SOUND, {std::nullopt, std::nullopt, {}}};
     if (!tutorial) {
-        items.push_back({MenuCommand::SAVE, "Save Game", {SDLK_s}});
-        items.push_back({MenuCommand::LOAD, "Restore Game", {SDLK_r}});
+        items.push_back({MenuCommand::SAVE, tr("Save Game"), {Hot_Key("Save Game", "S")}});
+        items.push_back({MenuCommand::LOAD, tr("Restore Game"), {Hot_Key("Restore Game", "R")}});
         items.push_back({std::nullopt, std::nullopt, {}});
     }
-    items.push_back({MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}});
-    items.push_back({MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}});
-    items.push_back({MenuCommand::QUIT, "Exit Game", {SDLK_F10}});
+    items.push_back({MenuCommand::HIDE, tr("Return to Game"), {SDLK_ESCAPE}});
+    items.push_back({MenuCommand::MENU, tr("Exit to Main Menu"), {Hot_Key("Exit to Main Menu", "Q")}});
+    items.push_back({MenuCommand::QUIT, tr("Exit Game"), {SDLK_F10}});
     return items;
 }
 
 std::vector<MenuItem> End_Menu_Items(bool restore) {
     std::vector<MenuItem> items{
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::REVIEW, "Review Statistics", {SDLK_r}},
+        {MenuCommand::REVIEW, tr("Review Statistics"), {Hot_Key("Review Statistics", "R")}},
     };
     // R is the review's: the restore takes L, for load.
-    if (restore) items.push_back({MenuCommand::LOAD, "Restore Game", {SDLK_l}});
-    items.push_back({MenuCommand::MENU, "Exit to Main Menu", {SDLK_q}});
-    items.push_back({MenuCommand::QUIT, "Exit Game", {SDLK_F10}});
+    // TRANSLATORS: the key of Restore Game in the menu at a game's end, where the key of
+    // Review Statistics is R: a letter of the translated label that Review Statistics does not
+    // use (in English L, for load, is no letter of the label).
+    if (restore) items.push_back({MenuCommand::LOAD, tr("Restore Game"), {Hot_Key("Restore Game", "L")}});
+    items.push_back({MenuCommand::MENU, tr("Exit to Main Menu"), {Hot_Key("Exit to Main Menu", "Q")}});
+    items.push_back({MenuCommand::QUIT, tr("Exit Game"), {SDLK_F10}});
     return items;
 }
 
@@ -143,8 +149,10 @@ std::unique_ptr<Menu> Game::End_Menu() const {
 }
 
 std::string_view Pause_Reason_Line(const Pause_Reasons& pauses) {
-    if (pauses.Has(Pause_Reason::FOCUS)) return "The window has lost the focus: click it to resume";
-    if (pauses.Has(Pause_Reason::KEY)) return "Press Space or Pause to resume";
+    // TRANSLATORS: below "Paused" on the map, when the game window is no longer the active one.
+    if (pauses.Has(Pause_Reason::FOCUS)) return tr("The window has lost the focus: click it to resume");
+    // TRANSLATORS: below "Paused" on the map; Space and Pause are keys.
+    if (pauses.Has(Pause_Reason::KEY)) return tr("Press Space or Pause to resume");
     return "";
 }
 
@@ -154,10 +162,17 @@ RectType Draw_Pause_Notice(SurfaceType& map, std::string_view reason) {
     struct Line {
         SurfaceType text, shadow;
     };
+    // TRANSLATORS: in large letters over the map while the game stands still.
+    const char* paused = tr("Paused");
+    // Texts wider than the map take a smaller font (the notice) or break between words (the reason).
+    const int room = map.width() - 2 * Get_Scaled_Size(8);
+    const int big = Fitting_Size(paused, 48, room, 16);
     std::vector<Line> lines{
-        {Render_Text("Paused", 48, Colour{255, 255, 255}), Render_Text("Paused", 48, Colour{})}};
-    if (!reason.empty())
-        lines.push_back({Render_Text(reason, 16, Colour{255, 255, 200}), Render_Text(reason, 16, Colour{})});
+        {Render_Text(paused, big, Colour{255, 255, 255}), Render_Text(paused, big, Colour{})}};
+    if (!reason.empty()) {
+        for (const std::string& part : Wrapped_Lines(std::string(reason), 16, room))
+            lines.push_back({Render_Text(part, 16, Colour{255, 255, 200}), Render_Text(part, 16, Colour{})});
+    }
     int width = 0, height = 2;
     for (const Line& l : lines) {
         width = std::max(width, l.text.width() + 2);
@@ -195,13 +210,14 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
     BarMeterStatTuple pressure = hub.Get_Pressure_Meter();
     pressure.goal = static_cast<int>(PRESSURE_WARNING);
     std::vector<StatTuple> lines = {
-        {CITY_COLOUR, 18, std::string("Work Units Available")},
+        // TRANSLATORS: the City panel's headings, each a line across a narrow panel.
+        {CITY_COLOUR, 18, std::string(tr("Work Units Available"))},
         {std::nullopt, std::nullopt, BarMeterStatTuple{frame.wu_unused, {255, 0, 255}, frame.avw, {0, 0, 0}}},
-        {CITY_COLOUR, 12, std::to_string(frame.wu_unused) + " of " + std::to_string(frame.avw) + " total"},
-        {CITY_COLOUR, 18, std::string("City - Supply:Demand")},
-        {frame.demand_colour, 24,
-         Format_Number("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
-        {CITY_COLOUR, 18, std::string("City - Steam Pressure")},
+        {CITY_COLOUR, 12, Work_Units_Line(frame.wu_unused, frame.avw)},
+        {CITY_COLOUR, 18, std::string(tr("City - Supply:Demand"))},
+        // TRANSLATORS: the City's steam supply and demand; U is the unit of steam.
+        {frame.demand_colour, 24, tr_f("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
+        {CITY_COLOUR, 18, std::string(tr("City - Steam Pressure"))},
         {std::nullopt, std::nullopt, pressure},
     };
     if (frame.countdown) {
@@ -209,10 +225,10 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
         // the pressure that stops it (the panel has no room for another line at 768 lines);
         // light enough to read on either phase of the panel's flash.
         constexpr Colour COUNTDOWN_COLOUR{255, 190, 190};
-        lines[5] = {COUNTDOWN_COLOUR, 12,
-                    "Lost on Day " +
-                        std::to_string(static_cast<unsigned>(static_cast<int>(*frame.countdown))) +
-                        Format_Number(" unless %1.1f P", PRESSURE_WARNING, 0.0)};
+        const unsigned day = static_cast<unsigned>(static_cast<int>(*frame.countdown));
+        // TRANSLATORS: the game is lost on that day unless the City's steam pressure reaches
+        // the value (P is the unit of pressure). One short line in a narrow panel.
+        lines[5] = {COUNTDOWN_COLOUR, 12, tr_f("Lost on Day %u unless %1.1f P", day, PRESSURE_WARNING)};
     }
     return lines;
 }
@@ -288,7 +304,8 @@ Game::Game(Events& ev, Frame_Clock& frame_clock, std::optional<MenuCommand> rest
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     Recreate_UI();
 
-    if (watch && mode == PlayMode::PLAYBACK) viewer = std::make_unique<Viewer>(static_cast<Viewer_Host&>(*this), playback_file);
+    if (watch && mode == PlayMode::PLAYBACK)
+        viewer = std::make_unique<Viewer>(static_cast<Viewer_Host&>(*this), playback_file);
 }
 
 Game::~Game() { Finish_Keeping(); }
@@ -300,7 +317,8 @@ void Game::Recreate_UI() {
     scaled_header_picture = Scale_Image(header_picture);
     layout = Compute_Layout(width, height, scaled_header_picture.width(), scaled_header_picture.height());
     game_screen_surf = screen.Sub_Surface(layout.game_screen_rect);
-    map_layer = SurfaceType::Create_Like(screen, layout.game_screen_rect.width, layout.game_screen_rect.height);
+    map_layer =
+        SurfaceType::Create_Like(screen, layout.game_screen_rect.width, layout.game_screen_rect.height);
     picture_surf = screen.Sub_Surface(layout.picture_rect);
     stats_surf = screen.Sub_Surface(layout.stats_rect);
     global_stats_surf = screen.Sub_Surface(layout.global_stats_rect);
@@ -318,17 +336,17 @@ void Game::Recreate_UI() {
 void Game::Open_Key_Help() {
     if (viewer) {
         // The viewer's keys, and the end menu's once it shows.
-        std::vector<Key_Help_Row> rows(Watch_Key_Rows().begin(), Watch_Key_Rows().end());
+        std::vector<Key_Help_Row> rows = Watch_Key_Rows();
         if (Menu_Shown()) {
             const std::vector<Key_Help_Row> menu = Menu_Key_Rows(current_menu->options);
             rows.insert(rows.end(), menu.begin(), menu.end());
         }
-        key_help = Make_Key_Help("Keys of the viewer", rows, layout.game_screen_rect.height);
+        key_help = Make_Key_Help(tr("Keys of the viewer"), rows, layout.game_screen_rect.height);
     } else if (Menu_Shown()) {
-        key_help = Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(current_menu->options),
+        key_help = Make_Key_Help(tr(MENU_KEY_HELP_TITLE), Menu_Screen_Key_Rows(current_menu->options),
                                  layout.game_screen_rect.height);
     } else {
-        key_help = Make_Key_Help("Keys and buttons", Game_Key_Rows(), layout.game_screen_rect.height);
+        key_help = Make_Key_Help(tr("Keys and buttons"), Game_Key_Rows(), layout.game_screen_rect.height);
     }
 }
 
@@ -455,7 +473,8 @@ void Game::Frame_Steps() {
     // Only what changed is presented: on the map and over it, and the panels that changed.
     // A menu may lie anywhere: then the whole window.
     std::vector<RectType> changed;
-    const std::optional<std::vector<RectType>> map_areas = ui->Copy_Changed_Areas(map_layer, game_screen_surf);
+    const std::optional<std::vector<RectType>> map_areas =
+        ui->Copy_Changed_Areas(map_layer, game_screen_surf);
     if (map_areas) {
         for (const RectType& area : *map_areas) changed.push_back(on_window(area));
     } else {
@@ -493,7 +512,8 @@ void Game::Frame_Steps() {
     }
     if (key_help) {
         const RectType at{map.left + (map.width - key_help.width()) / 2,
-                          map.top + (map.height - key_help.height()) / 2, key_help.width(), key_help.height()};
+                          map.top + (map.height - key_help.height()) / 2, key_help.width(),
+                          key_help.height()};
         screen.Blit(key_help, at.topleft());
         over.push_back(at);
     }
@@ -564,7 +584,8 @@ void Game::Present(const std::vector<RectType>& changed, bool all) {
     if (fast && !paused && presents_per_second > 0 &&
         now - last_present < std::chrono::microseconds(1'000'000 / presents_per_second))
         return;
-    if (on_present && (unpresented_all || !unpresented.empty())) on_present(screen, unpresented, unpresented_all);
+    if (on_present && (unpresented_all || !unpresented.empty()))
+        on_present(screen, unpresented, unpresented_all);
     if (unpresented_all) {
         event.Update_Window();
     } else if (!unpresented.empty()) {
@@ -587,6 +608,11 @@ bool Game::Speed_Key(const Event& e) {
         if (e.key == SDLK_TAB) fast_held = false;
         return e.key == SDLK_TAB;
     }
+    if (e.key == Fast_Forward_Key()) {
+        fast_toggled = !fast_toggled;
+        if (!fast_toggled) ui->Cancel_Fast_Forward();
+        return true;
+    }
     switch (e.key) {
         case SDLK_PAUSE:
         case SDLK_SPACE:
@@ -594,10 +620,6 @@ bool Game::Speed_Key(const Event& e) {
             return true;
         case SDLK_TAB:
             fast_held = true;
-            return true;
-        case SDLK_f:
-            fast_toggled = !fast_toggled;
-            if (!fast_toggled) ui->Cancel_Fast_Forward();
             return true;
         default:
             return false;
@@ -613,7 +635,8 @@ std::optional<std::string> Game::Autosave_Game() {
         Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Local_Timestamp());
     std::optional<std::string> error = Autosave(*g, label);
     if (error) {
-        New_Mail("The game could not be autosaved. " + *error, {255, 100, 0});
+        // TRANSLATORS: %s says what failed.
+        New_Mail(tr_f("The game could not be autosaved. %s", error->c_str()), {255, 100, 0});
     } else {
         owns_autosave = true;
     }
@@ -652,8 +675,14 @@ void Game::Finish_Keeping() {
 void Game::Post_Keep_Failure(const std::string& reason) {
     if (keep_failure_posted) return;
     keep_failure_posted = true;
-    // The history's own texts may already say what failed.
-    New_Mail(reason.starts_with(KEPT_FAILURE) ? reason : std::string(KEPT_FAILURE) + reason, {255, 100, 0});
+    // The history's own texts may already say what failed, in English or translated.
+    const std::string prefix(KEPT_FAILURE);
+    if (reason.starts_with(prefix) || reason.starts_with(tr(prefix.c_str()))) {
+        New_Mail(reason, {255, 100, 0});
+    } else {
+        // TRANSLATORS: the game is not being kept in the list of past games; %s says why.
+        New_Mail(tr_f("This game is not being kept: %s", reason.c_str()), {255, 100, 0});
+    }
 }
 
 bool Game::Menu_Shown() const {
@@ -661,7 +690,8 @@ bool Game::Menu_Shown() const {
 }
 
 bool Game::Draw_City_Panel() {
-    const std::vector<StatTuple> lines = City_Panel_Lines(*g->net->hub, frame);
+    std::vector<StatTuple> lines = City_Panel_Lines(*g->net->hub, frame);
+    Fit_Stat_Lines(lines, global_stats_surf.width());
     const Colour back = frame.stats_back;
     const std::size_t hash =
         Stats_Hash(lines) ^
@@ -834,7 +864,7 @@ void Game::Handle_Menu_Command() {
             const std::string label =
                 Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Local_Timestamp());
             const std::optional<std::string> error = Save_Game(*g, *demo, *cmd, label);
-            New_Mail(error ? *error : "Game saved.");
+            New_Mail(error ? *error : std::string(tr("Game saved.")));
         }
     }
     Special_Refresh();
@@ -866,7 +896,8 @@ Game_Data& Game::Restore(MenuCommand cmd) {
         Initialise_Mail();
         Set_Mail_Day(g->game_time.time());
         DIFFICULTY.Set(g->challenge);
-        New_Mail("Game restored. It is the " + g->season_fx->name + " season.");
+        // TRANSLATORS: %s is a season's name ("Storm").
+        New_Mail(tr_f("Game restored. It is the %s season.", Shown_Season_Name(g->season_fx->name).c_str()));
         Summary();
         if (keep) Keep_From_State(cmd == MenuCommand::CONTINUE ? "Continued game" : "Restored game");
     } else if (result.error) {
@@ -890,9 +921,11 @@ void Game::Special_Action(std::string_view name) {
                       screen.height());
         const SurfaceType window = SurfaceType::From_Window(event.window());
         if (const std::optional<std::string> failure = Save_PNG(window, file)) {
-            New_Mail("Screenshot not saved: " + *failure);
+            // TRANSLATORS: a key of the test mode saved no picture of the screen; %s says why.
+            New_Mail(tr_f("Screenshot not saved: %s", failure->c_str()));
         } else {
-            New_Mail("SCREENSHOT CHEAT");
+            // TRANSLATORS: the test mode's key saved a picture of the screen.
+            New_Mail(tr("SCREENSHOT CHEAT"));
         }
     } else {
         throw PlaybackError("Unknown special action: " + std::string(name));
@@ -932,7 +965,7 @@ void Game::Adopt_Jump(Driver::Handover handover, bool at_end) {
     if (at_end) {
         current_menu = End_Menu();
         menu_kind = Menu_Kind::END;
-        std::cout << "End of recording" << std::endl;
+        std::cout << tr("End of recording") << std::endl;
     } else {
         current_menu =
             std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
@@ -944,7 +977,8 @@ void Game::Adopt_Jump(Driver::Handover handover, bool at_end) {
 void Game::Play_On_From_Here() {
     take_over_asked = false;
     const double day = g->game_time.Get_Day();
-    std::cout << "Taken over at frame " << viewer->Frame() << ", day " << day << std::endl;
+    // TRANSLATORS: the player took over a watched recording at this frame and game day.
+    std::cout << tr_f("Taken over at frame %ld, day %g", viewer->Frame(), day) << std::endl;
     viewer.reset();
     playback_mode = PlayMode::OFF;
     // The game goes on from its snapshot decoded, exactly as the playback of its kept
@@ -963,7 +997,7 @@ void Game::Play_On_From_Here() {
     current_menu =
         std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(g->challenge == MenuCommand::TUTORIAL));
     menu_kind = Menu_Kind::IN_GAME;
-    New_Mail("You have taken over this game. Press Space to play on.");
+    New_Mail(tr("You have taken over this game. Press Space to play on."));
     Recreate_UI();
 }
 

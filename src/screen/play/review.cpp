@@ -8,24 +8,28 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/menu.h"
 #include "game/game_data.h"
 #include "play/key_help.h"
+#include "play/shown_names.h"
+#include "play/text_fit.h"
 
 namespace tolvane {
 
 const std::array<Graph_Kind, NUMBER_OF_GRAPHS> GRAPHS = {{
-    {"Steam Supply", "supply", {0, 255, 0}},
-    {"Steam Demand", "demand", {255, 0, 0}},
-    {"Number of Nodes", "num_nodes", {200, 200, 0}},
-    {"Number of Pipes", "num_pipes", {0, 128, 0}},
-    {"City Technology Level", "tech_level", {255, 255, 0}},
-    {"Work Unit Usage", "work_units_used", {255, 0, 255}},
-    {"Work Unit Availability", "work_units_avail", {0, 255, 255}},
-    {"City Steam Pressure", "city_pressure", {70, 130, 255}},
+    // TRANSLATORS: the headings of the review's graphs of the game's history.
+    {N_("Steam Supply"), "supply", {0, 255, 0}},
+    {N_("Steam Demand"), "demand", {255, 0, 0}},
+    {N_("Number of Nodes"), "num_nodes", {200, 200, 0}},
+    {N_("Number of Pipes"), "num_pipes", {0, 128, 0}},
+    {N_("City Technology Level"), "tech_level", {255, 255, 0}},
+    {N_("Work Unit Usage"), "work_units_used", {255, 0, 255}},
+    {N_("Work Unit Availability"), "work_units_avail", {0, 255, 255}},
+    {N_("City Steam Pressure"), "city_pressure", {70, 130, 255}},
 }};
 
 namespace {
@@ -91,22 +95,25 @@ Review_Summary Summarise(const Game_Data& g) {
 }
 
 std::string_view Headline(const Review_Summary& summary) {
-    if (summary.win) return "You have won the game!";
-    if (summary.finished) return "You have lost the game!";
-    return "The game was not finished.";
+    // TRANSLATORS: the review's headline, in large letters across the screen.
+    if (summary.win) return tr("You have won the game!");
+    if (summary.finished) return tr("You have lost the game!");
+    return tr("The game was not finished.");
 }
 
 std::string_view Level_Name(MenuCommand challenge) {
     switch (challenge) {
         case MenuCommand::TUTORIAL:
         case MenuCommand::BEGINNER:
-            return "Beginner";
+            // TRANSLATORS: a level of the game, as the review, the slot menu and the list of
+            // past games name it.
+            return N_("Beginner");
         case MenuCommand::INTERMEDIATE:
-            return "Intermediate";
+            return N_("Intermediate");
         case MenuCommand::EXPERT:
-            return "Expert";
+            return N_("Expert");
         case MenuCommand::PEACEFUL:
-            return "Peaceful";
+            return N_("Peaceful");
         default:
             return "??";
     }
@@ -187,25 +194,38 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
     const int W = surface.width(), H = surface.height();
     Tile_Texture(surface, Images::i006metal, surface.Rect());
 
+    // Texts wider than their room take a smaller font, step by step.
+    const std::string headline(Headline(summary)), thanks = tr("Thankyou for playing!");
     const int headline_next =
-        Place_Text(surface, std::string(Headline(summary)), 36, W / 2, 10, Align::CENTRE);
-    Place_Text(surface, "Thankyou for playing!", 15, W / 2, headline_next, Align::CENTRE);
+        Place_Text(surface, headline, Fitting_Size(headline, 36, W - 20), W / 2, 10, Align::CENTRE);
+    Place_Text(surface, thanks, Fitting_Size(thanks, 15, W - 20), W / 2, headline_next, Align::CENTRE);
     int y = headline_next + H / 10;
 
     // The summary box.
-    const std::string level(Level_Name(summary.challenge));
+    const std::string level = Shown_Level_Name(summary.challenge);
     RectType r{25, y, W / 2, 1};
-    y = Place_Text(surface, "Summary", 18, 25 + (W / 2) / 2, y, Align::CENTRE);
+    // TRANSLATORS: the heading of the review's box of figures about the game.
+    y = Place_Text(surface, tr("Summary"), 18, 25 + (W / 2) / 2, y, Align::CENTRE);
+    const unsigned days = static_cast<unsigned>(summary.day);
     const std::pair<std::string, std::string> rows[] = {
-        {"Game length", Printf("%u days", static_cast<unsigned>(summary.day))},
-        {"Steam used", Printf("%1.1f U", summary.total_steam)},
-        {"Unused work units", Printf("%u", static_cast<unsigned>(summary.wu_integral))},
-        {"Game level", level},
-        {"Your " + level + " Score", std::to_string(Score(summary))},
+        // TRANSLATORS: the review's summary: each label at the left of a box, its value at
+        // the right.
+        {tr("Game length"), tr_nf("%u day", "%u days", days, days)},
+        // TRANSLATORS: U is the unit of steam.
+        {tr("Steam used"), tr_f("%1.1f U", summary.total_steam)},
+        {tr("Unused work units"), Printf("%u", static_cast<unsigned>(summary.wu_integral))},
+        {tr("Game level"), level},
+        // TRANSLATORS: %s is the level's name ("Your Beginner Score").
+        {tr_f("Your %s Score", level.c_str()), std::to_string(Score(summary))},
     };
     for (const auto& [label, value] : rows) {
-        Place_Text(surface, label, 18, r.left, y, Align::LEFT);
-        y = Place_Text(surface, value, 18, r.right(), y, Align::RIGHT);
+        // The label and its value stay a gap apart within the box.
+        int size = 18;
+        while (size > SMALLEST_FITTED_SIZE &&
+               Text_Width(label, size) + 10 + Text_Width(value, size) > r.width)
+            --size;
+        Place_Text(surface, label, size, r.left, y, Align::LEFT);
+        y = Place_Text(surface, value, size, r.right(), y, Align::RIGHT);
     }
     r.height = y - r.top;
     r = r.Inflate(10, 10);
@@ -218,14 +238,17 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
     Draw_Filled_Rect(surface, Colour{0, 0, 0}, g);
     Draw_Rect(surface, FRAME_GREY, g, 2);
     RectType p = g.Inflate(-25, -25);
-    Place_Text(surface, std::string(kind.heading), 18, p.left + p.width / 2, g.top + 5, Align::CENTRE);
+    const std::string heading = tr(std::string(kind.heading).c_str());
+    Place_Text(surface, heading, Fitting_Size(heading, 18, p.width), p.left + p.width / 2, g.top + 5,
+               Align::CENTRE);
     p.top += 30;
     p.height -= 30;
     layout.window = g;
     layout.plot = p;
 
     if (std::any_of(samples.begin(), samples.end(), [](const Graph_Sample& s) { return !s.value; })) {
-        std::cout << "Attribute " << kind.field << " not present\n" << std::flush;
+        // TRANSLATORS: a record of the game's history lacks the field that a graph plots.
+        std::cout << tr_f("Attribute %s not present", std::string(kind.field).c_str()) << '\n' << std::flush;
         return layout;
     }
 
@@ -309,10 +332,11 @@ bool Review(const Game_Data& game_object, std::span<const Historical_Record> his
 bool Review(const Review_Summary& summary, std::span<const Historical_Record> historian, Events& event) {
     Menu menu({
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
-        {MenuCommand::NEXT, "Next Graph", {SDLK_RIGHT}},
+        {MenuCommand::PREV, tr("Previous Graph"), {SDLK_LEFT}},
+        {MenuCommand::NEXT, tr("Next Graph"), {SDLK_RIGHT}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}},
+        // TRANSLATORS: leaves the review for the title screen.
+        {MenuCommand::MENU, tr("Continue"), {SDLK_ESCAPE}},
     });
     int n = 0;
     // What the window system refused meanwhile (a fullscreen), shown until the player moves on.

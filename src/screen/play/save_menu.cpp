@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/language.h"
 #include "game/save_game.h"
 #include "play/review.h"
+#include "play/shown_names.h"
 
 namespace tolvane {
 
@@ -19,19 +21,52 @@ std::string Slot_Label(int day, std::string_view season, MenuCommand level, std:
            std::string(Level_Name(level)) + " - " + std::string(time);
 }
 
+std::string Shown_Slot_Label(const std::string& stored) {
+    // "Day 42 - Storm season - Beginner - <time>", or without the level as older saves have it.
+    constexpr std::string_view DAY = "Day ", SEASON = " season - ", DASH = " - ";
+    if (!stored.starts_with(DAY)) return stored;
+    std::size_t at = DAY.size();
+    const std::size_t digits_end = stored.find_first_not_of("0123456789", at);
+    if (digits_end == at || digits_end == std::string::npos || digits_end - at > 9) return stored;
+    const int day = std::stoi(stored.substr(at, digits_end - at));
+    if (stored.compare(digits_end, DASH.size(), DASH) != 0) return stored;
+    at = digits_end + DASH.size();
+    const std::size_t season_end = stored.find(SEASON, at);
+    if (season_end == std::string::npos) return stored;
+    const std::string season = stored.substr(at, season_end - at);
+    if (!Is_Season_Name(season)) return stored;
+    const std::string rest = stored.substr(season_end + SEASON.size());
+    for (MenuCommand level :
+         {MenuCommand::BEGINNER, MenuCommand::INTERMEDIATE, MenuCommand::EXPERT, MenuCommand::PEACEFUL}) {
+        const std::string name(Level_Name(level));
+        if (!rest.starts_with(name + std::string(DASH))) continue;
+        const std::string time = rest.substr(name.size() + DASH.size());
+        // Only a label that the parts give back exactly is drawn from them.
+        if (Slot_Label(day, season, level, time) != stored) break;
+        // TRANSLATORS: a saved game in the slot menu: the game day, the season ("Storm
+        // season"), the level and when it was saved. One line of a menu.
+        return tr_f("Day %d - %s - %s - %s", day, Shown_Season(season).c_str(),
+                    Shown_Level_Name(level).c_str(), time.c_str());
+    }
+    if ("Day " + std::to_string(day) + " - " + season + " season - " + rest != stored) return stored;
+    // TRANSLATORS: a game saved by an older version in the slot menu: the game day, the season
+    // ("Storm season") and when it was saved.
+    return tr_f("Day %d - %s - %s", day, Shown_Season(season).c_str(), rest.c_str());
+}
+
 std::vector<MenuItem> Save_Menu_Items(bool saving) {
     std::vector<MenuItem> items;
     for (std::size_t i = 0; i < SLOTS.size(); ++i) {
         char position[16];
         std::snprintf(position, sizeof position, "%2d. ", static_cast<int>(i) + 1);
         std::optional<std::string> label = Get_Info(SLOTS[i]);
-        if (label) label->erase(label->find_last_not_of(' ') + 1);
+        if (label) label = Shown_Slot_Label(label->erase(label->find_last_not_of(' ') + 1));
         std::optional<MenuCommand> command = SLOTS[i];
         if (!label && !saving) command.reset();
-        items.push_back({command, position + label.value_or(UNUSED_SLOT_LABEL), {SAVE_MENU_KEYS[i]}});
+        items.push_back({command, position + label.value_or(tr(UNUSED_SLOT_LABEL)), {SAVE_MENU_KEYS[i]}});
     }
     items.push_back({std::nullopt, std::nullopt, {}});
-    items.push_back({MenuCommand::CANCEL, "Cancel", {SDLK_ESCAPE}});
+    items.push_back({MenuCommand::CANCEL, tr("Cancel"), {SDLK_ESCAPE}});
     return items;
 }
 

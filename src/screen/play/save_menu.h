@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/game_types.h"
+#include "base/language.h"
 #include "canvas/menu.h"
 
 namespace tolvane {
@@ -14,11 +15,19 @@ namespace tolvane {
 // The slots' hot keys in slot order: 1 to 9, then 0 for the tenth.
 extern const std::vector<int> SAVE_MENU_KEYS;
 
-// What a slot without a readable label shows after its position.
-inline constexpr const char* UNUSED_SLOT_LABEL = "           -- Unused slot --           ";
+// What a slot without a readable label shows after its position (tr() it where drawn).
+// TRANSLATORS: an empty slot in the list of saved games; the blanks keep the list wide enough
+// for the saved games' lines: keep them.
+inline constexpr const char* UNUSED_SLOT_LABEL = N_("           -- Unused slot --           ");
 
-// A saved game's label: "Day 42 - Storm season - Beginner - " and the local time.
+// A saved game's label as its file stores it, in English whatever the player's language:
+// "Day 42 - Storm season - Beginner - " and the local time.
 std::string Slot_Label(int day, std::string_view season, MenuCommand level, std::string_view time);
+
+// A stored label as the slot menu draws it: composed in the player's language from its parts
+// when it reads as Slot_Label writes it (or as older saves wrote it, without the level), else
+// as stored.
+std::string Shown_Slot_Label(const std::string& stored);
 
 // The menu's rows: a row per slot ("%2d. " and its label), a gap, and "Cancel" on Escape.
 // When restoring, an unused slot carries no command, so it can be neither clicked nor

@@ -10,6 +10,7 @@
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/render.h"
+#include "play/text_fit.h"
 
 namespace tolvane {
 
@@ -32,10 +33,16 @@ Box_Layout Lay_Out_Box(std::string_view title, std::string_view text, int width,
     layout.image = SurfaceType::Create_Opaque(w, std::max(height, 1));
     Tile_Texture(layout.image, Images::i006metal, layout.image.Rect());
 
-    const SurfaceType heading = Render_Text(std::string(title), 12, TITLE_COLOUR);
-    const RectType heading_at{(w - heading.width()) / 2, MARGIN, heading.width(), heading.height()};
-    layout.image.Blit(heading, heading_at.topleft());
-    int y = heading_at.bottom() + MARGIN;
+    // A title wider than the box takes a smaller font, then breaks between words.
+    const int room = w - 2 * MARGIN;
+    const int title_size = Fitting_Size(title, 12, room);
+    int y = MARGIN;
+    for (const std::string& line : Wrapped_Lines(std::string(title), title_size, room)) {
+        const SurfaceType heading = Render_Text(line, title_size, TITLE_COLOUR);
+        layout.image.Blit(heading, {(w - heading.width()) / 2, y});
+        y += heading.height();
+    }
+    y += MARGIN;
     Line_Edging(layout.image, {0, 0, w, y}, true);
 
     y += MARGIN;

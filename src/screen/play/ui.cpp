@@ -4,20 +4,26 @@
 
 #include <SDL.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
+#include "canvas/font.h"
 #include "canvas/grid.h"
 #include "canvas/menu.h"
+#include "canvas/render.h"
+#include "canvas/resource.h"
 #include "canvas/stats.h"
 #include "play/map_items_draw.h"
 #include "play/particle_draw.h"
 #include "play/season_draw.h"
+#include "play/text_fit.h"
 #include "seasons/quiet_season.h"
 #include "tutorial/tutor.h"
 #include "world/loss_log.h"
@@ -26,23 +32,35 @@
 
 namespace tolvane {
 
-namespace {
-
-std::vector<MenuItem> Control_Items() {
+std::vector<MenuItem> Control_Panel_Items() {
     return {
-        {MenuCommand::BUILD_NODE, "Build &Node", {SDLK_n}},
-        {MenuCommand::BUILD_PIPE, "Build &Pipe", {SDLK_p}},
-        {MenuCommand::DESTROY, "&Destroy", {SDLK_d, SDLK_BACKSPACE}},
-        {MenuCommand::UPGRADE, "&Upgrade", {SDLK_u}},
+        // TRANSLATORS: the control panel's buttons, in a narrow column beside the map. The
+        // letter after "&" is drawn in another colour as the button's key: give the key's own
+        // entry (this label as its context) that same letter. The tutorial's lessons name
+        // these buttons.
+        {MenuCommand::BUILD_NODE, tr("Build &Node"), {Hot_Key("Build &Node", "N")}},
+        {MenuCommand::BUILD_PIPE, tr("Build &Pipe"), {Hot_Key("Build &Pipe", "P")}},
+        {MenuCommand::DESTROY, tr("&Destroy"), {Hot_Key("&Destroy", "D"), SDLK_BACKSPACE}},
+        {MenuCommand::UPGRADE, tr("&Upgrade"), {Hot_Key("&Upgrade", "U")}},
         {std::nullopt, std::nullopt, {}},
         // F and Tab (fast forward) and Space and Pause reach the game itself, which keeps
         // them apart from the building modes; F15 is the button's old key.
-        {MenuCommand::FAST_FORWARD, "&Fast Forward", {SDLK_F15}},
-        {MenuCommand::PAUSE, "Pause, Space", {}},
+        {MenuCommand::FAST_FORWARD, tr("&Fast Forward"), {SDLK_F15}},
+        // TRANSLATORS: the button that pauses the game; Space is the key that does the same.
+        {MenuCommand::PAUSE, tr("Pause, Space"), {}},
         {std::nullopt, std::nullopt, {}},
-        {MenuCommand::OPEN_MENU, "Menu", {SDLK_ESCAPE}},
+        // TRANSLATORS: the button that opens the game's menu (save, restore, leave).
+        {MenuCommand::OPEN_MENU, tr("Menu"), {SDLK_ESCAPE}},
     };
 }
+
+int Fast_Forward_Key() {
+    // TRANSLATORS: the key that turns fast forward on and off, marked with "&" in the button's
+    // label; it must differ from the keys of Build Node, Build Pipe, Destroy and Upgrade.
+    return Hot_Key("&Fast Forward", "F");
+}
+
+namespace {
 
 std::map<MenuCommand, Images> Control_Pictures() {
     return {
@@ -51,6 +69,103 @@ std::map<MenuCommand, Images> Control_Pictures() {
         {MenuCommand::FAST_FORWARD, Images::fastforward}, {MenuCommand::OPEN_MENU, Images::menuicon},
     };
 }
+
+// The control panel's menu. A label too wide to stand centred on its button clear of the
+// button's picture is drawn here instead of by the menu: right of the picture, a font size
+// smaller step by step, then on two lines. Labels that fit are drawn as any menu draws them.
+class Control_Panel : public Enhanced_Menu {
+  public:
+    Control_Panel(std::vector<MenuItem> items, std::map<MenuCommand, Images> pictures, int width)
+        : Enhanced_Menu(std::move(items), std::move(pictures), width) {
+        bool moved = false;
+        for (MenuItem& item : options) {
+            if (!item.command || !item.label || item.label->empty()) continue;
+            if (Label_Fits(*item.label, *item.command, width)) continue;
+            fitted[*item.command] = *item.label;
+            // An empty label keeps the button's height and draws nothing.
+            item.label = "";
+            moved = true;
+        }
+        if (moved) Resize_Surface();
+    }
+
+    void Enhancement_Interface(SurfaceType& surf, MenuCommand num, const RectType& rect,
+                               int margin) override {
+        Enhanced_Menu::Enhancement_Interface(surf, num, rect, margin);
+        const auto it = fitted.find(num);
+        if (it == fitted.end()) return;
+        const int left = rect.left + margin + Picture_Width(num) + margin;
+        const RectType room{left, rect.top + 1, rect.right() - margin - left, rect.height - 2};
+        for (const auto& [image, at] : Fitted_Label(it->second, room)) surf.Blit(image, at);
+    }
+
+  private:
+    // The label's lines as drawn at `room`, each with where it goes.
+    static std::vector<std::pair<SurfaceType, SurfacePosition>> Fitted_Label(const std::string& label,
+                                                                             const RectType& room) {
+        const std::string plain = Without_Marks(label);
+        std::vector<std::string> lines{label};
+        int size = Fitting_Size(plain, LABEL_SIZE, room.width, SMALLEST_ONE_LINE);
+        if (Text_Width(plain, size) > room.width) {
+            // Two lines (or more, for a word too long), smaller until they stand in the button.
+            for (size = SMALLEST_ONE_LINE; size > SMALLEST_FITTED_SIZE; --size) {
+                TTF_Font* font = Get_Font(size);
+                lines = Wrapped_Lines(label, size, room.width);
+                if (font && static_cast<int>(lines.size()) * TTF_FontHeight(font) <= room.height) break;
+            }
+        }
+        std::vector<SurfaceType> images;
+        int height = 0;
+        for (const std::string& line : lines) {
+            // A line the font refuses (a damaged catalogue) is left out, as menus leave out
+            // such labels.
+            try {
+                images.push_back(Render(line, size, LABEL_COLOUR, HOTKEY_COLOUR));
+            } catch (const std::exception&) {
+                continue;
+            }
+            height += images.back().height();
+        }
+        std::vector<std::pair<SurfaceType, SurfacePosition>> placed;
+        int y = room.top + (room.height - height) / 2;
+        for (SurfaceType& image : images) {
+            const SurfacePosition at{room.left + (room.width - image.width()) / 2, y};
+            y += image.height();
+            placed.emplace_back(std::move(image), at);
+        }
+        return placed;
+    }
+
+    static constexpr int LABEL_SIZE = 18;
+    static constexpr int SMALLEST_ONE_LINE = 12;
+    static constexpr Colour LABEL_COLOUR{50, 200, 20};
+    static constexpr Colour HOTKEY_COLOUR{200, 200, 0};
+
+    static std::string Without_Marks(const std::string& label) {
+        std::string plain;
+        for (char c : label) {
+            if (c != '&') plain += c;
+        }
+        return plain;
+    }
+
+    int Picture_Width(MenuCommand num) const {
+        const auto it = pictures.find(num);
+        return it == pictures.end() ? 0 : Scale_Image(Load_Image(it->second)).width();
+    }
+
+    // Whether the label, centred on its button as a menu draws it, stands clear of the
+    // button's picture and inside the button.
+    bool Label_Fits(const std::string& label, MenuCommand num, int width) const {
+        const int m = Get_Scaled_Size(8);
+        const int button = width - 2 * m;
+        const int picture = Picture_Width(num);
+        const int clear = picture > 0 ? m + picture + m / 2 : m;
+        return Menu_Label_Width(label) <= button - 2 * clear;
+    }
+
+    std::map<MenuCommand, std::string> fitted;
+};
 
 void Hash_Combine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
@@ -260,8 +375,8 @@ void User_Interface::Right_Mouse_Down() {
     Clear_Control_Selection();
 }
 
-std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width) {
-    return std::make_unique<Enhanced_Menu>(Control_Items(), Control_Pictures(), width);
+std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width, std::vector<MenuItem> items) {
+    return std::make_unique<Control_Panel>(std::move(items), Control_Pictures(), width);
 }
 
 void User_Interface::Make_Control_Menu(int width) { control_menu = Make_Control_Panel(width); }
@@ -334,12 +449,13 @@ bool User_Interface::Draw_Stats(SurfaceType& output, const std::vector<StatTuple
     if (const auto& selected = actions.selection) {
         lines = selected->Get_Information();
         if (!net->Is_Connected(*selected)) {
-            lines.push_back({Colour{255, 0, 0}, 15, std::string("Not connected to network")});
+            lines.push_back({Colour{255, 0, 0}, 15, std::string(tr("Not connected to network"))});
         }
         lines.insert(lines.end(), brief_stats.begin(), brief_stats.end());
     } else {
         lines = default_stats;
     }
+    Fit_Stat_Lines(lines, output.width());
     const std::size_t hash = Stats_Hash(lines);
     if (hash == stats_hash) return false;
     output.Fill(Colour{0, 0, 0});

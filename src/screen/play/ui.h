@@ -100,8 +100,16 @@ class User_Interface : public Action_Player {
     Player_Actions actions;
 };
 
-// The control panel's menu at a panel width, with nothing chosen.
-std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width);
+// The control panel's buttons, labelled in the player's language, with their hot keys.
+std::vector<MenuItem> Control_Panel_Items();
+// The key that turns fast forward on and off: the letter marked in the Fast Forward button's
+// label, which the game reads itself (the button's own key is F15).
+int Fast_Forward_Key();
+
+// The control panel's menu at a panel width, with nothing chosen; `items` are the panel's
+// buttons (other labels only in tests).
+std::unique_ptr<Enhanced_Menu> Make_Control_Panel(int width,
+                                                  std::vector<MenuItem> items = Control_Panel_Items());
 
 // The hash of a panel's lines, covering every field of every line.
 std::size_t Stats_Hash(const std::vector<StatTuple>& lines);

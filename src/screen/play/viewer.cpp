@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "base/language.h"
 #include "canvas/menu.h"
 #include "game/film.h"
 #include "game/game_data.h"
@@ -23,7 +24,8 @@ constexpr std::chrono::milliseconds JUMP_SLICE{30};
 
 }  // namespace
 
-Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_host), file(std::move(recording)) {
+Viewer::Viewer(Viewer_Host& viewer_host, std::string recording)
+    : host(viewer_host), file(std::move(recording)) {
     // The tutor's lessons are one for the whole program and live outside a game's snapshot:
     // a tutorial jumps by replaying from its start.
     if (host.Viewed_Game().challenge != MenuCommand::TUTORIAL) {
@@ -41,7 +43,7 @@ Viewer::Viewer(Viewer_Host& viewer_host, std::string recording) : host(viewer_ho
         last_frame = Recording_Frames(file, &damaged, &text);
         if (damaged) {
             damage = text;
-            std::cout << "The recording is damaged: it plays up to frame " << last_frame << std::endl;
+            std::cout << tr_f("The recording is damaged: it plays up to frame %ld", last_frame) << std::endl;
         }
     }
     Keep_Strip_Up();
@@ -128,8 +130,12 @@ void Viewer::Do(Watch_Command command) {
 
 void Viewer::Report() {
     // Every message the game shows goes to its output; so does where the viewer stands.
-    std::cout << "Watching: frame " << frame << " of " << last_frame << ", day "
-              << host.Viewed_Game().game_time.Get_Day() << ", " << pace.Label() << std::endl;
+    const std::string pace_label(pace.Label());
+    // TRANSLATORS: where a watched recording stands: its frame, of the last, the game day and
+    // the speed ("Speed 2", or "Paused").
+    std::cout << tr_f("Watching: frame %ld of %ld, day %d, %s", frame, last_frame,
+                      host.Viewed_Game().game_time.Get_Day(), pace_label.c_str())
+              << std::endl;
 }
 
 void Viewer::Seek(long target_frame) {
@@ -177,18 +183,19 @@ void Viewer::Reach_End() {
     at_end = true;
     last_frame = std::max(last_frame, frame);
     host.Open_End_Menu();
-    std::cout << "End of recording" << std::endl;
+    std::cout << tr("End of recording") << std::endl;
 }
 
 void Viewer::Game_Ended() {
     at_end = true;
-    std::cout << "End of recording" << std::endl;
+    std::cout << tr("End of recording") << std::endl;
 }
 
 void Viewer::Stop_On_Error(const std::string& text) {
     error = text;
     if (!damage) damage = text;
-    std::cout << "Playback error: " << text << std::endl;
+    // TRANSLATORS: a damaged recording stopped here; %s says what is wrong with it.
+    std::cout << tr_f("Playback error: %s", text.c_str()) << std::endl;
     host.Silence_Alarm();
 }
 
@@ -208,7 +215,8 @@ std::optional<Watch_View> Viewer::Strip_View() {
     view.last_frame = last_frame;
     if (error) {
         view.error = true;
-        view.status.push_back("Playback error:");
+        // TRANSLATORS: on the viewer's strip, above the lines that say what is wrong.
+        view.status.push_back(tr("Playback error:"));
         const std::string& text = *error;
         for (std::size_t at = 0; at <= text.size();) {
             const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -216,8 +224,9 @@ std::optional<Watch_View> Viewer::Strip_View() {
             at = end + 1;
         }
     } else if (at_end) {
-        view.status.push_back("End of recording");
+        view.status.push_back(tr("End of recording"));
     }
+    view.status = Strip_Status_Lines(view.status, host.Map_Side());
     return view;
 }
 

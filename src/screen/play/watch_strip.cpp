@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "canvas/render.h"
 #include "game/game_data.h"
+#include "play/shown_names.h"
+#include "play/text_fit.h"
 
 namespace tolvane {
 
@@ -62,8 +65,10 @@ Watch_Command Watch_Key(int key) {
 }
 
 const std::vector<std::string_view>& Watch_Pace::Labels() {
-    static const std::vector<std::string_view> labels{"Speed 1/2", "Speed 1",  "Speed 2",
-                                                      "Speed 4",   "Speed 10", "Fastest"};
+    // TRANSLATORS: the speeds of a watched recording, as times the game's own pace, on the
+    // viewer's strip and in the key help.
+    static const std::vector<std::string_view> labels{N_("Speed 1/2"), N_("Speed 1"),  N_("Speed 2"),
+                                                      N_("Speed 4"),   N_("Speed 10"), N_("Fastest")};
     return labels;
 }
 
@@ -72,7 +77,8 @@ void Watch_Pace::Slower() { speed = std::max(speed - 1, 0); }
 int Watch_Pace::Frame_Rate() const { return SPEED_RATES[speed]; }
 bool Watch_Pace::Holds(std::uint64_t tick) const { return speed == 0 && tick % 2 == 1; }
 std::string_view Watch_Pace::Label() const {
-    return paused ? "Paused" : Labels()[static_cast<std::size_t>(speed)];
+    // The labels are literals: their data ends with the text.
+    return tr(paused ? "Paused" : Labels()[static_cast<std::size_t>(speed)].data());
 }
 
 RectType Strip_Area(int side, int status_lines) {
@@ -89,6 +95,38 @@ long Bar_Frame_At(const RectType& bar, int x, long last_frame) {
     if (last_frame <= 0 || bar.width <= 1) return 0;
     const double fraction = std::clamp(static_cast<double>(x - bar.left) / (bar.width - 1), 0.0, 1.0);
     return std::lround(fraction * static_cast<double>(last_frame));
+}
+
+std::vector<std::string> Strip_Status_Lines(const std::vector<std::string>& texts, int side) {
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) {
+        for (std::string& line : Wrapped_Lines(text, TEXT_SIZE, side - 2 * Pad()))
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string Strip_Day_Text(const Watch_View& view) {
+    // TRANSLATORS: on the viewer's strip: the game day shown, of the recording's last day.
+    return tr_f("Day %d of %d", view.day, view.last_day);
+}
+
+Strip_Row Lay_Out_Strip_Row(const Watch_View& view, const RectType& area, int y) {
+    const std::string day = Strip_Day_Text(view), season = Shown_Season(view.season);
+    Strip_Row row;
+    // The day at the left, the season in the middle and the speed at the right, a pad apart:
+    // a font a size smaller, step by step, until they are.
+    for (row.size = TEXT_SIZE;; --row.size) {
+        const int day_w = Text_Width(day, row.size), season_w = Text_Width(season, row.size),
+                  pace_w = Text_Width(view.pace, row.size);
+        const int h = Line_Height();
+        row.day = {area.left + Pad(), y, day_w, h};
+        row.season = {area.left + area.width / 2 - season_w / 2, y, season_w, h};
+        row.pace = {area.right() - Pad() - pace_w, y, pace_w, h};
+        const bool apart =
+            row.day.right() + Pad() <= row.season.left && row.season.right() + Pad() <= row.pace.left;
+        if (apart || row.size <= SMALLEST_FITTED_SIZE) return row;
+    }
 }
 
 void Watch_Strip::Draw(SurfaceType& map, const Watch_View& view) {
@@ -108,13 +146,10 @@ void Watch_Strip::Draw(SurfaceType& map, const Watch_View& view) {
         map.Blit(text, {area.left + Pad(), y});
         y += Line_Height();
     }
-    const SurfaceType day = Render_Text(
-        "Day " + std::to_string(view.day) + " of " + std::to_string(view.last_day), TEXT_SIZE, TEXT_COLOUR);
-    map.Blit(day, {area.left + Pad(), y});
-    const SurfaceType season = Render_Text(view.season + " season", TEXT_SIZE, SEASON_COLOUR);
-    map.Blit(season, {area.left + area.width / 2 - season.width() / 2, y});
-    const SurfaceType pace = Render_Text(view.pace, TEXT_SIZE, TEXT_COLOUR);
-    map.Blit(pace, {area.right() - Pad() - pace.width(), y});
+    const Strip_Row row = Lay_Out_Strip_Row(view, area, y);
+    map.Blit(Render_Text(Strip_Day_Text(view), row.size, TEXT_COLOUR), row.day.topleft());
+    map.Blit(Render_Text(Shown_Season(view.season), row.size, SEASON_COLOUR), row.season.topleft());
+    map.Blit(Render_Text(view.pace, row.size, TEXT_COLOUR), row.pace.topleft());
 
     const RectType bar = Strip_Bar(area);
     Draw_Filled_Rect(map, BAR_TRACK, bar);

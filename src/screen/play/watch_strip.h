@@ -56,7 +56,8 @@ struct Watch_View {
     std::string_view pace;
     long frame = 0;
     long last_frame = 0;
-    // Lines above the bar: "End of recording", or the playback error.
+    // Lines above the bar: "End of recording", or the playback error, each no wider than the
+    // strip (see Strip_Status_Lines).
     std::vector<std::string> status;
     bool error = false;
 };
@@ -68,6 +69,20 @@ RectType Strip_Bar(const RectType& strip);
 // The frame that a click at `x` on the bar asks for (the bar's ends and beyond give the
 // first and the last frame).
 long Bar_Frame_At(const RectType& bar, int x, long last_frame);
+
+// The status lines as the strip on a map `side` pixels square shows them: each text broken
+// between words where it is wider than the strip.
+std::vector<std::string> Strip_Status_Lines(const std::vector<std::string>& texts, int side);
+
+// The strip's row of texts, at `y` in the strip `area`: the day, the season and the speed,
+// at font `size`, with the rectangles where each text starts (one line high).
+struct Strip_Row {
+    int size = 0;
+    RectType day, season, pace;
+};
+Strip_Row Lay_Out_Strip_Row(const Watch_View& view, const RectType& area, int y);
+// "Day 12 of 80", as the row shows it.
+std::string Strip_Day_Text(const Watch_View& view);
 
 class Watch_Strip {
   public:

@@ -13,6 +13,7 @@
 #include "game/scripted_player.h"
 #include "play/game.h"
 #include "screen/canvas/fitting_support.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane::testing_media {
 namespace {
@@ -38,9 +39,7 @@ TEST(Fitting, EveryTextWiderThanItsRoomIsReportedWithItsLanguageAndPlace) {
 }
 
 TEST(Fitting, WrappedTextIsTooWideOnlyWhereOneWordIs) {
-    Text_Library ttf;
-    Temp_Dir dir;
-    Use_Screen_At_768(dir.path());
+    Fonts_At_768 fonts;
     const int word = Text_Width("Dampferzeugerleitungen", 20);
     const std::vector<Drawn_Text> lines =
         Wrapped_Lines("Messages", "ein Dampferzeugerleitungen und\nzwei", 20, word - 1);
@@ -65,6 +64,9 @@ std::vector<Drawn_Text> Game_Texts() {
     driver.Set_Script(std::ref(builder));
     driver.Run_Until_Day(135.0);
     Set_Mail_Sink(before);
+    // The game reached the alien season, and its losses were told.
+    EXPECT_EQ(driver.Game().season, Season::ALIEN);
+    EXPECT_GE(mail.size(), 3u);
 
     std::vector<Drawn_Text> texts;
     // The messages are stamped with the day and wrapped across the map.
@@ -87,6 +89,7 @@ std::vector<Drawn_Text> Game_Texts() {
             texts.push_back({"Stats panel", *text, Text_Width(*text, *line.size), panel_room});
         }
     }
+    EXPECT_GE(texts.size(), 20u);
     return texts;
 }
 

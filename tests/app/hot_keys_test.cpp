@@ -47,7 +47,7 @@ TEST(Hot_Keys, NoTwoCommandsOfATitleMenuShareAKeyInAnyLanguage) {
         std::vector<MenuItem> title = Main_Menu_Items(true);
         // The sound entry's key, as the menu relabels it.
         title.push_back({MenuCommand::MUTE, tr("Turn Sound On"), {Hot_Key("Turn Sound On", "M")}});
-        std::vector<MenuItem> past_rows = Past_Games({{"row", ""}}).Items();
+        std::vector<MenuItem> past_rows = Past_Games(std::vector<Past_Game_Row>{{"row", ""}}).Items();
         const std::vector<std::pair<std::string, std::vector<MenuItem>>> menus{
             {"Title menu", title},
             {"Level menu", Level_Menu_Items()},

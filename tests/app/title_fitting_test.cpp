@@ -62,7 +62,7 @@ std::vector<Drawn_Text> Title_Texts() {
     texts.push_back(Past_Games_Text("Past Games", past));
     past.Command(MenuCommand::DELETE_GAME);
     texts.push_back(Past_Games_Text("Past Games, deleting", past));
-    texts.push_back(Past_Games_Text("Past Games without games", Past_Games({})));
+    texts.push_back(Past_Games_Text("Past Games without games", Past_Games(std::vector<Past_Game_Row>{})));
     return texts;
 }
 

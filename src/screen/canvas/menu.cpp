@@ -236,6 +236,7 @@ Toggle_Sound_Menu::Toggle_Sound_Menu(std::vector<MenuItem> menu_options, int for
 void Toggle_Sound_Menu::Set_Sound_Item() {
     if (toggle_sound_index < 0 || toggle_sound_index >= static_cast<int>(options.size())) return;
     options[toggle_sound_index] =
+        // TRANSLATORS: the sound entry's key is M, for mute, in English.
         cfg.mute ? MenuItem{MenuCommand::MUTE, tr("Turn Sound On"), {Hot_Key("Turn Sound On", "M")}}
                  : MenuItem{MenuCommand::MUTE, tr("Turn Sound Off"), {Hot_Key("Turn Sound Off", "M")}};
 }

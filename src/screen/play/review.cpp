@@ -45,10 +45,10 @@ constexpr int AXIS_LABEL_SIZE = 12;
 
 enum class Align { LEFT, CENTRE, RIGHT };
 
-// Draws text (white by default) with its top at y, placed by x as its left, centre or right;
-// returns the next y, 5 below the text.
+// Draws text (white by default) with its top at y, placed by x as its left, centre or right,
+// and adds where to `placed` if given; returns the next y, 5 below the text.
 int Place_Text(SurfaceType& surface, const std::string& text, int size, int x, int y, Align align,
-               Colour colour = WHITE) {
+               Colour colour = WHITE, std::vector<RectType>* placed = nullptr) {
     TTF_Font* font = Get_Font(size);
     if (!font) return y + 5;
     if (text.empty()) return y + TTF_FontHeight(font) + 5;
@@ -62,6 +62,7 @@ int Place_Text(SurfaceType& surface, const std::string& text, int size, int x, i
     if (align == Align::CENTRE) left = x - rendered.width() / 2;
     if (align == Align::RIGHT) left = x - rendered.width();
     surface.Blit(rendered, {left, y});
+    if (placed) placed->push_back({left, y, rendered.width(), rendered.height()});
     return y + rendered.height() + 5;
 }
 
@@ -196,16 +197,17 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
 
     // Texts wider than their room take a smaller font, step by step.
     const std::string headline(Headline(summary)), thanks = tr("Thankyou for playing!");
-    const int headline_next =
-        Place_Text(surface, headline, Fitting_Size(headline, 36, W - 20), W / 2, 10, Align::CENTRE);
-    Place_Text(surface, thanks, Fitting_Size(thanks, 15, W - 20), W / 2, headline_next, Align::CENTRE);
+    const int headline_next = Place_Text(surface, headline, Fitting_Size(headline, 36, W - 20), W / 2, 10,
+                                         Align::CENTRE, WHITE, &layout.texts);
+    Place_Text(surface, thanks, Fitting_Size(thanks, 15, W - 20), W / 2, headline_next, Align::CENTRE, WHITE,
+               &layout.texts);
     int y = headline_next + H / 10;
 
     // The summary box.
     const std::string level = Shown_Level_Name(summary.challenge);
     RectType r{25, y, W / 2, 1};
     // TRANSLATORS: the heading of the review's box of figures about the game.
-    y = Place_Text(surface, tr("Summary"), 18, 25 + (W / 2) / 2, y, Align::CENTRE);
+    y = Place_Text(surface, tr("Summary"), 18, 25 + (W / 2) / 2, y, Align::CENTRE, WHITE, &layout.texts);
     const unsigned days = static_cast<unsigned>(summary.day);
     const std::pair<std::string, std::string> rows[] = {
         // TRANSLATORS: the review's summary: each label at the left of a box, its value at
@@ -224,8 +226,8 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
         while (size > SMALLEST_FITTED_SIZE &&
                Text_Width(label, size) + 10 + Text_Width(value, size) > r.width)
             --size;
-        Place_Text(surface, label, size, r.left, y, Align::LEFT);
-        y = Place_Text(surface, value, size, r.right(), y, Align::RIGHT);
+        Place_Text(surface, label, size, r.left, y, Align::LEFT, WHITE, &layout.texts);
+        y = Place_Text(surface, value, size, r.right(), y, Align::RIGHT, WHITE, &layout.texts);
     }
     r.height = y - r.top;
     r = r.Inflate(10, 10);
@@ -240,7 +242,7 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
     RectType p = g.Inflate(-25, -25);
     const std::string heading = tr(std::string(kind.heading).c_str());
     Place_Text(surface, heading, Fitting_Size(heading, 18, p.width), p.left + p.width / 2, g.top + 5,
-               Align::CENTRE);
+               Align::CENTRE, WHITE, &layout.texts);
     p.top += 30;
     p.height -= 30;
     layout.window = g;

@@ -70,6 +70,9 @@ struct Review_Layout {
     RectType plot;     // the plot area: time runs from left to right, values up from bottom
     int step_t = 0, top_t = 0, step_v = 0, top_v = 0;
     bool graph_drawn = false;
+    // Where the words went: the headline and its line of thanks, the summary's heading, its
+    // labels and values, and the graph's heading.
+    std::vector<RectType> texts;
 };
 
 // Draws the whole review screen for graph `graph` (0 to 7) onto `surface`, whose size is the

@@ -33,13 +33,14 @@ Box_Layout Lay_Out_Box(std::string_view title, std::string_view text, int width,
     layout.image = SurfaceType::Create_Opaque(w, std::max(height, 1));
     Tile_Texture(layout.image, Images::i006metal, layout.image.Rect());
 
-    // A title wider than the box takes a smaller font, then breaks between words.
     const int room = w - 2 * MARGIN;
     const int title_size = Fitting_Size(title, 12, room);
     int y = MARGIN;
     for (const std::string& line : Wrapped_Lines(std::string(title), title_size, room)) {
         const SurfaceType heading = Render_Text(line, title_size, TITLE_COLOUR);
-        layout.image.Blit(heading, {(w - heading.width()) / 2, y});
+        const RectType at{(w - heading.width()) / 2, y, heading.width(), heading.height()};
+        layout.image.Blit(heading, at.topleft());
+        layout.title.push_back(at);
         y += heading.height();
     }
     y += MARGIN;

@@ -18,6 +18,9 @@ struct Box_Layout {
     SurfaceType image;
     int needed_height = 0;
     std::vector<RectType> words;
+    // The title's lines as placed: a title wider than the panel takes a smaller font, then
+    // breaks between words.
+    std::vector<RectType> title;
 };
 Box_Layout Lay_Out_Box(std::string_view title, std::string_view text, int width, int height);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,19 +34,19 @@ std::vector<char> Bytes(const std::filesystem::path& file) {
 
 struct Played_In {
     const char* language;
-    const char* greeting;  // the first message of the game, in that language
+    const char* upgraded;  // the game's first message, in that language
 };
 
 const Played_In LANGUAGES[] = {
-    {"", "You are playing a Peaceful game."},
-    {"de", "Sie spielen ein friedliches Spiel."},
-    {"fr", "Vous jouez une partie paisible."},
+    {"", "City upgraded to level 2 of 12!"},
+    {"de", "Die Stadt ist auf Stufe 2 von 12 ausgebaut!"},
+    {"fr", "Sur 12 niveaux, la Ville atteint le niveau 2 !"},
 };
 
 TEST(Files_In_Every_Language, AWholeGameRecordsAndSavesTheSameBytesInEveryLanguage) {
     Scratch_Home home;
     std::vector<std::vector<char>> recordings, saves;
-    std::string german;
+    std::string german, english_sysinfo;
     Game_Outcome german_game;
     for (const Played_In& played : LANGUAGES) {
         SCOPED_TRACE(std::string("LANGUAGE=") + played.language);
@@ -59,7 +60,7 @@ TEST(Files_In_Every_Language, AWholeGameRecordsAndSavesTheSameBytesInEveryLangua
         ASSERT_TRUE(recorded.won) << "the game was not played to its end";
         // The game really spoke the language while it was recorded.
         ASSERT_FALSE(mail.empty());
-        EXPECT_EQ(mail.front(), played.greeting);
+        EXPECT_EQ(mail.front(), played.upgraded);
         recordings.push_back(Bytes(recorded.file));
         if (std::string(played.language) == "de") {
             german = recorded.file;
@@ -72,6 +73,14 @@ TEST(Files_In_Every_Language, AWholeGameRecordsAndSavesTheSameBytesInEveryLangua
         options.playback_file = recorded.file;
         Driver driver(options);
         driver.Run_Until_Day(30.0);
+        // The system text opens with the time the game was made, which differs from run to
+        // run but must be written in English; past it the saves are compared whole.
+        std::string& sysinfo = driver.Game().sysinfo;
+        EXPECT_TRUE(std::regex_search(sysinfo, std::regex("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) "
+                                                          "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ")))
+            << sysinfo;
+        if (english_sysinfo.empty()) english_sysinfo = sysinfo;
+        sysinfo = english_sysinfo;
         ASSERT_EQ(Save(driver.Game(), MenuCommand::SAVE0, "Peaceful - Day 30"), std::nullopt);
         saves.push_back(Bytes(home.Slot_File(0)));
     }

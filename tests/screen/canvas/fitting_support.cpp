@@ -15,6 +15,14 @@
 
 namespace tolvane::testing_media {
 
+Fonts_At_768::Fonts_At_768() { Use_Screen_At_768(dir.path()); }
+
+Fonts_At_768::~Fonts_At_768() {
+    // The fonts opened meanwhile close before the text library ends and the data goes.
+    The_Font() = Font{};
+    Resources() = Resource{};
+}
+
 std::vector<std::string> Fitting_Languages() {
     std::vector<std::string> languages{""};
     std::ifstream linguas(std::filesystem::path(TOLVANE_SOURCE_DIR) / "po" / "LINGUAS");
@@ -58,9 +66,7 @@ std::vector<Drawn_Text> Wrapped_Lines(const std::string& place, const std::strin
 }
 
 std::vector<std::string> Misfits(const std::vector<Text_Source>& sources) {
-    Text_Library ttf;
-    Temp_Dir dir;
-    Use_Screen_At_768(dir.path());
+    Fonts_At_768 fonts;
     std::vector<std::string> misfits;
     const std::filesystem::path catalogues = std::filesystem::path(TOLVANE_BINARY_DIR) / "data" / "locale";
     for (const std::string& language : Fitting_Languages()) {

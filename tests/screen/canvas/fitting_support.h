@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/canvas/media_support.h"
+
 namespace tolvane::testing_media {
 
 // One text as drawn: where, what, its width and the room it has, in pixels.
@@ -23,6 +25,20 @@ struct Drawn_Text {
 };
 
 using Text_Source = std::function<std::vector<Drawn_Text>()>;
+
+// The game's font and drawing sizes at 768 lines, from a data directory of its own, while it
+// lives.
+class Fonts_At_768 {
+  public:
+    Fonts_At_768();
+    ~Fonts_At_768();
+    Fonts_At_768(const Fonts_At_768&) = delete;
+    Fonts_At_768& operator=(const Fonts_At_768&) = delete;
+
+  private:
+    Text_Library ttf;
+    Temp_Dir dir;
+};
 
 // The languages to measure: English first ("" for it), then every code of po/LINGUAS.
 std::vector<std::string> Fitting_Languages();
@@ -36,8 +52,8 @@ int Text_Width(const std::string& text, int legacy_size);
 std::vector<Drawn_Text> Wrapped_Lines(const std::string& place, const std::string& text, int legacy_size, int room);
 
 // Runs every source at 768 lines in every language and gives one line for each text that
-// does not fit: "de: Title menu: 'Neues Spiel spielen' is 530 pixels wide in 512". Sets
-// up the fonts itself from a data directory of its own.
+// does not fit: "de: Title menu: 'Neues Spiel spielen' is 530 pixels wide in 512", with
+// Fonts_At_768 of its own.
 std::vector<std::string> Misfits(const std::vector<Text_Source>& sources);
 
 }  // namespace tolvane::testing_media

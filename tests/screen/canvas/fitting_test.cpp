@@ -13,6 +13,7 @@
 #include "game/scripted_player.h"
 #include "play/game.h"
 #include "screen/canvas/fitting_support.h"
+#include "screen/canvas/media_support.h"
 
 namespace tolvane::testing_media {
 namespace {
@@ -38,9 +39,7 @@ TEST(Fitting, EveryTextWiderThanItsRoomIsReportedWithItsLanguageAndPlace) {
 }
 
 TEST(Fitting, WrappedTextIsTooWideOnlyWhereOneWordIs) {
-    Text_Library ttf;
-    Temp_Dir dir;
-    Use_Screen_At_768(dir.path());
+    Fonts_At_768 fonts;
     const int word = Text_Width("Dampferzeugerleitungen", 20);
     const std::vector<Drawn_Text> lines =
         Wrapped_Lines("Messages", "ein Dampferzeugerleitungen und\nzwei", 20, word - 1);

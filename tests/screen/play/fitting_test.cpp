@@ -25,6 +25,7 @@
 #include "game/game_data.h"
 #include "play/game.h"
 #include "play/key_help.h"
+#include "play/review.h"
 #include "play/save_menu.h"
 #include "play/text_fit.h"
 #include "play/ui.h"
@@ -36,10 +37,11 @@ namespace tolvane {
 namespace {
 
 // The stand-in catalogue: while on, gettext answers every text with the English text and 40 %
-// more of it, in words of up to eight letters with accents, so that texts are measured and
-// broken as a long translation would be. Printf conversions and "&" marks stay as they are;
-// a hot key's one letter stays English.
-bool long_texts = false;
+// more of it (that again, for a few tests), in words of up to eight letters with accents, so
+// that texts are measured and broken as a long translation would be. Printf conversions and
+// "&" marks stay as they are; a hot key's one letter stays English. `long_texts` is how many
+// times each text is lengthened: none while off.
+int long_texts = 0;
 
 std::string Lengthened(const std::string& english) {
     static const char* const FILLER[] = {"l", "ä", "n", "g", "é", "r", "w", "o"};
@@ -55,14 +57,17 @@ const char* Long_Text(const char* msgid) {
     const char* eot = std::strchr(msgid, '\004');
     const std::string english = eot ? eot + 1 : msgid;
     if (english.size() <= 1) return msgid;
-    auto [it, added] = texts.try_emplace(msgid);
-    if (added) it->second = Lengthened(english);
+    auto [it, added] = texts.try_emplace(std::to_string(long_texts) + '\001' + msgid);
+    if (added) {
+        it->second = english;
+        for (int i = 0; i < long_texts; ++i) it->second = Lengthened(it->second);
+    }
     return it->second.c_str();
 }
 
 struct Long_Texts {
-    Long_Texts() { long_texts = true; }
-    ~Long_Texts() { long_texts = false; }
+    explicit Long_Texts(int times = 1) { long_texts = times; }
+    ~Long_Texts() { long_texts = 0; }
 };
 
 }  // namespace
@@ -71,14 +76,15 @@ struct Long_Texts {
 // The language module's calls reach these first; with the stand-in off they go on to the
 // C library's.
 extern "C" char* dgettext(const char* domain, const char* msgid) noexcept {
-    if (tolvane::long_texts && msgid && *msgid) return const_cast<char*>(tolvane::Long_Text(msgid));
+    if (tolvane::long_texts > 0 && msgid && *msgid) return const_cast<char*>(tolvane::Long_Text(msgid));
     using Real = char* (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dgettext"));
     return real(domain, msgid);
 }
 
 extern "C" char* dngettext(const char* domain, const char* one, const char* many, unsigned long n) noexcept {
-    if (tolvane::long_texts && one && many) return const_cast<char*>(tolvane::Long_Text(n == 1 ? one : many));
+    if (tolvane::long_texts > 0 && one && many)
+        return const_cast<char*>(tolvane::Long_Text(n == 1 ? one : many));
     using Real = char* (*)(const char*, const char*, const char*, unsigned long);
     static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dngettext"));
     return real(domain, one, many, n);
@@ -304,6 +310,41 @@ TEST_F(Fitting, ThePauseNoticeStaysOnTheMap) {
     map.Fill(Colour{0, 0, 0});
     Draw_Pause_Notice(map, Pause_Reason_Line(reasons));
     EXPECT_FALSE(Touches_Edge(map, false));
+}
+
+TEST_F(Fitting, TheReviewsWordsStayInTheirBoxesAndApart) {
+    SurfaceType screen = SurfaceType::Create_Opaque(1024, 768);
+    // 40 % longer, and nearly three times as long, where the review's texts take a smaller font.
+    for (const auto& [times, win] :
+         {std::pair{1, true}, std::pair{1, false}, std::pair{3, true}, std::pair{3, false}}) {
+        const Long_Texts long_texts(times);
+        Review_Summary summary;
+        summary.win = win;
+        summary.challenge = MenuCommand::INTERMEDIATE;
+        summary.day = 1234;
+        summary.total_steam = 123456.7;
+        summary.wu_integral = 98765;
+        for (int graph = 0; graph < NUMBER_OF_GRAPHS; ++graph) {
+            SCOPED_TRACE(std::to_string(times) +
+                         (win ? " times longer, won, graph " : " times longer, lost, graph ") +
+                         std::to_string(graph));
+            const Review_Layout review = Draw_Review(screen, summary, graph, {});
+            // The headline, its thanks, the summary's heading, five labels and five values,
+            // and the graph's heading.
+            ASSERT_EQ(review.texts.size(), 14u);
+            for (std::size_t i = 0; i < review.texts.size(); ++i) {
+                const RectType& a = review.texts[i];
+                EXPECT_TRUE(Inside(screen.Rect(), a)) << "text " << i;
+                if (i >= 2 && i < 13) {
+                    EXPECT_TRUE(Inside(review.summary, a)) << "text " << i;
+                }
+                for (std::size_t j = i + 1; j < review.texts.size(); ++j) {
+                    EXPECT_FALSE(a.Overlaps(review.texts[j])) << "texts " << i << " and " << j;
+                }
+            }
+            EXPECT_TRUE(Inside(review.window, review.texts.back()));
+        }
+    }
 }
 
 TEST_F(Fitting, TheMenusStayOnTheScreen) {

@@ -96,6 +96,32 @@ TEST_F(Box_Test, AWordThatWouldPassTheRightMarginGoesToTheNextLine) {
     EXPECT_GT(lines, 2);
 }
 
+TEST_F(Box_Test, ATitleWiderThanTheBoxTakesASmallerFontThenBreaksBetweenWords) {
+    const int width = 200;
+    const struct {
+        const char* name;
+        std::string title;
+        std::size_t lines;
+    } cases[] = {
+        {"a title that fits", "Alien Attack", 1},
+        {"a little wider than the box", "Aliens attack the pipes of the City at night", 1},
+        {"far wider than the box", "Aliens attack the pipes, the nodes and the wells of the City at night",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Box_Layout box = Make_Box(c.title, "text", width);
+        ASSERT_EQ(box.title.size(), c.lines);
+        for (const RectType& line : box.title) {
+            EXPECT_GE(line.left, 10);
+            EXPECT_LE(line.right(), width - 10);
+        }
+        // The text starts below the title's last line.
+        ASSERT_FALSE(box.words.empty());
+        EXPECT_GT(box.words[0].top, box.title.back().bottom());
+    }
+}
+
 TEST_F(Box_Test, AWordWiderThanTheBoxIsCutAtItsEdge) {
     const std::string long_word(60, 'W');
     ASSERT_GT(Word_Width(long_word), 307);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/main_menu.h"
 #include "app/past_games.h"
 #include "base/language.h"
+#include "canvas/menu.h"
 #include "core/base/language_support.h"
 #include "screen/canvas/fitting_support.h"
 
@@ -44,9 +46,10 @@ TEST(Hot_Keys, NoTwoCommandsOfATitleMenuShareAKeyInAnyLanguage) {
     for (const std::string& language : testing_media::Fitting_Languages()) {
         testing::Spoken_Language speaking(language, catalogues);
         const std::string name = language.empty() ? "en" : language;
+        // The sound entry as the menu relabels it, with its key.
         std::vector<MenuItem> title = Main_Menu_Items(true);
-        // The sound entry's key, as the menu relabels it.
-        title.push_back({MenuCommand::MUTE, tr("Turn Sound On"), {Hot_Key("Turn Sound On", "M")}});
+        std::replace(title.begin(), title.end(), TOGGLE_SOUND,
+                     MenuItem{MenuCommand::MUTE, tr("Turn Sound On"), {Hot_Key("Turn Sound On", "M")}});
         std::vector<MenuItem> past_rows = Past_Games(std::vector<Past_Game_Row>{{"row", ""}}).Items();
         const std::vector<std::pair<std::string, std::vector<MenuItem>>> menus{
             {"Title menu", title},

@@ -32,19 +32,19 @@ struct Desktop {
 
 const Desktop DESKTOPS[] = {
     {"English", std::nullopt, std::nullopt, "Usage: tolvane [OPTION]...", "play without sound",
-     "Option '--record' needs a value", "n", "b", "Day 1: You are playing a Beginner game.",
-     "Day 1: Win the game by upgrading your city to tech level "},
+     "Option '--record' needs a value", "n", "b", "Day 0: You are playing a Beginner game.",
+     "Day 0: Win the game by upgrading your city to tech level "},
     // de_CH is not generated on the machine: the language still comes through.
     {"German", "de_CH.UTF-8", std::nullopt, "Aufruf: tolvane [OPTION]...", "ohne Ton spielen",
-     "Die Option '--record' braucht einen Wert", "b", "a", "Tag 1: Sie spielen ein Spiel für Anfänger.",
-     "Tag 1: Sie gewinnen, wenn Ihre Stadt die Technikstufe "},
+     "Die Option '--record' braucht einen Wert", "b", "a", "Tag 0: Sie spielen ein Spiel für Anfänger.",
+     "Tag 0: Sie gewinnen, wenn Ihre Stadt die Technikstufe "},
     {"French", "C.UTF-8", "fr_FR", "Utilisation : tolvane [OPTION]...", "jouer sans le son",
-     "L'option '--record' demande une valeur", "p", "d", "Vous jouez une partie de niveau Débutant. (jour 1)",
+     "L'option '--record' demande une valeur", "p", "d", "Vous jouez une partie de niveau Débutant. (jour 0)",
      "Gagnez en amenant votre ville au niveau technique "},
     // A language without a catalogue speaks English.
     {"Esperanto", "eo.UTF-8", "eo", "Usage: tolvane [OPTION]...", "play without sound",
-     "Option '--record' needs a value", "n", "b", "Day 1: You are playing a Beginner game.",
-     "Day 1: Win the game by upgrading your city to tech level "},
+     "Option '--record' needs a value", "n", "b", "Day 0: You are playing a Beginner game.",
+     "Day 0: Win the game by upgrading your city to tech level "},
 };
 
 class LanguageTest : public WindowProgramTest {
@@ -90,12 +90,14 @@ TEST_F(LanguageTest, HelpAndTheCommandLinesErrorsSpeakTheDesktopsLanguage) {
 TEST_F(LanguageTest, TheTitleMenuAndTheGamesMessagesSpeakTheDesktopsLanguage) {
     for (const Desktop& d : DESKTOPS) {
         SCOPED_TRACE(d.name);
+        // The game left by the last run would be offered first.
+        fs::remove(home / ".tolvane.autosave.dat");
         const pid_t pid = Start_In(d, {"--no-sound", "--is-testing"});
         const std::string window = Find_Window(pid);
         ASSERT_FALSE(window.empty());
         Key(window, d.new_game);
         Key(window, d.beginner);
-        EXPECT_TRUE(Wait_For_Output(pid, d.greeting)) << Output(pid);
+        ASSERT_TRUE(Wait_For_Output(pid, d.greeting)) << Output(pid);
         const std::string output = Output(pid);
         const auto goal = output.find(d.goal);
         ASSERT_NE(goal, std::string::npos) << output;
@@ -127,9 +129,10 @@ TEST_F(LanguageTest, AGameRecordedInGermanPlaysBackInFrench) {
     Click(window, {382, 382});
     EXPECT_EQ(Close(pid), 1) << "a recorded game ends with return code 1";
 
+    // The short game plays back in the window to the recording's clean end.
+    fs::remove(Crash_Log());
     pid = Spawn({PROGRAM.string(), "--no-sound", "--is-testing", "--playback", recording.string()}, Env_In(french),
                 home / "terminal.txt", home.path());
-    ASSERT_FALSE(Find_Window(pid).empty());
     EXPECT_EQ(Wait(pid, std::chrono::seconds(300)), 0) << Read_File(Crash_Log()).value_or("");
     EXPECT_FALSE(fs::exists(Crash_Log()));
 

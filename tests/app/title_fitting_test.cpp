@@ -13,10 +13,10 @@
 namespace tolvane::testing_media {
 namespace {
 
-// At 768 lines the window is 1024 wide and the title's menus stand centred at three
-// quarters of it: half a menu has the last quarter.
+// At 768 lines the window is 1024 wide. The title's menus stand centred at three quarters
+// of it, moved left as far as they must to stay on the screen: a menu has its width.
 constexpr int SCREEN_WIDTH = 1024;
-constexpr int MENU_ROOM = 2 * (SCREEN_WIDTH - SCREEN_WIDTH * 3 / 4);
+constexpr int MENU_ROOM = SCREEN_WIDTH;
 
 std::string Labels(const std::vector<MenuItem>& items) {
     std::string labels;

@@ -64,6 +64,9 @@ std::vector<Drawn_Text> Game_Texts() {
     driver.Set_Script(std::ref(builder));
     driver.Run_Until_Day(135.0);
     Set_Mail_Sink(before);
+    // The game reached the alien season, and its losses were told.
+    EXPECT_EQ(driver.Game().season, Season::ALIEN);
+    EXPECT_GE(mail.size(), 3u);
 
     std::vector<Drawn_Text> texts;
     // The messages are stamped with the day and wrapped across the map.
@@ -86,6 +89,7 @@ std::vector<Drawn_Text> Game_Texts() {
             texts.push_back({"Stats panel", *text, Text_Width(*text, *line.size), panel_room});
         }
     }
+    EXPECT_GE(texts.size(), 20u);
     return texts;
 }
 

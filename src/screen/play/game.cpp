@@ -928,7 +928,8 @@ void Game::Special_Action(std::string_view name) {
             New_Mail(tr("SCREENSHOT CHEAT"));
         }
     } else {
-        throw PlaybackError("Unknown special action: " + std::string(name));
+        // TRANSLATORS: a damaged recording names a test action the game does not know (%s).
+        throw PlaybackError(tr_f("Unknown special action: %s", std::string(name).c_str()));
     }
 }
 

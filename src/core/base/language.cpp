@@ -240,7 +240,9 @@ void Choose_Language(const std::filesystem::path& locale_dir) {
             if ((!language || !*language) && asked) setenv("LANGUAGE", asked, 1);
         }
     }
-    std::setlocale(LC_CTYPE, "");
+    // The character set stays the C locale's: gettext gives UTF-8 as bound below, and a
+    // UTF-8 character set would change how the media library names the window to the X
+    // server (a UTF8_STRING title, which some tools cannot read).
     // newlocale reads LC_ALL, LC_NUMERIC, LC_TIME and LANG as setlocale would.
     if (locale_t chosen = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "", nullptr)) {
         if (display_locale) freelocale(display_locale);

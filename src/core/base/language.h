@@ -21,8 +21,10 @@ namespace tolvane {
 inline constexpr const char* TEXT_DOMAIN = "tolvane";
 
 // Takes the language from the environment and reads catalogues from `locale_dir`. Only the
-// messages and the character set follow the desktop: numbers keep the C locale's form
-// everywhere, so that what the game writes never depends on the language.
+// messages follow the desktop in the process's locale: numbers keep the C locale's form
+// everywhere, so that what the game writes never depends on the language; what is drawn
+// takes the desktop's number and date forms through Local_Number and Local_Time. A damaged
+// catalogue of the language asked for leaves every text English.
 void Choose_Language(const std::filesystem::path& locale_dir);
 
 // The language of the texts now: "en" when nothing is translated, else the catalogue's name

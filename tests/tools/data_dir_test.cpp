@@ -35,8 +35,7 @@ bool Starts_With(const std::vector<unsigned char>& bytes, std::initializer_list<
 }
 
 std::set<std::string> Expected_Names() {
-    // The font, and the folder of the compiled catalogues of the player's language.
-    std::set<std::string> names{"Vera_ttf", "locale"};
+    std::set<std::string> names{"Vera_ttf"};
     for (Images i : ALL_IMAGES) names.insert(std::string(Image_File(i)));
     for (Sounds s : ALL_SOUNDS) names.insert(std::string(Sound_Stem(s)) + "_ogg");
     return names;
@@ -54,7 +53,10 @@ struct Sdl_Surface_Deleter {
 TEST(Data_Directory, HoldsExactlyTheFilesTheGameLoads) {
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(DATA)) found.insert(entry.path().filename().string());
-    EXPECT_EQ(found, Expected_Names());
+    // Beside the generated files, the folder of the compiled catalogues of the player's language.
+    std::set<std::string> expected = Expected_Names();
+    expected.insert("locale");
+    EXPECT_EQ(found, expected);
 }
 
 TEST(Data_Directory, PicturesAreInTheirFormatsAndLoadWithSdlImage) {

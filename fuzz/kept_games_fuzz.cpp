@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bzip2_input.h"
 #include "game/kept_games.h"
 #include "random/game_random.h"
 
@@ -26,17 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tolvane;
 
-std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> out(size + size / 100 + 600);
-    auto out_size = static_cast<unsigned>(out.size());
-    if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &out_size,
-                                 const_cast<char*>(reinterpret_cast<const char*>(data)),
-                                 static_cast<unsigned>(size), 1, 0, 0) != BZ_OK) {
-        return {};
-    }
-    out.resize(out_size);
-    return out;
-}
+using fuzzing::Compress;
 
 // The offset of the packet boundary nearest after `wanted` in a packet stream (its end when
 // none follows).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bzip2_input.h"
 #include "random/game_random.h"
 
 namespace {
@@ -49,17 +50,7 @@ struct Echo_State : Timestamp_Source {
     }
 };
 
-std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> out(size + size / 100 + 600);
-    auto out_size = static_cast<unsigned>(out.size());
-    if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &out_size,
-                                 const_cast<char*>(reinterpret_cast<const char*>(data)),
-                                 static_cast<unsigned>(size), 1, 0, 0) != BZ_OK) {
-        return {};
-    }
-    out.resize(out_size);
-    return out;
-}
+using fuzzing::Compress;
 
 // Reads the next packet through the operation that would meet it in a game, with arguments
 // taken from the packet itself so that the checks past the name are reached.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/feedback.h"
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_obj.h"
 #include "canvas/mail.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Set_DATA_DIR(argv[1]);
+    // The sheets speak the language the environment asks for, from the build's catalogues.
+    Choose_Language(std::filesystem::path(argv[1]) / "locale");
     No_Sound();
     Initialise();
     Initialise_Mail();

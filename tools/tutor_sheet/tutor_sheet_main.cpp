@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/difficulty.h"
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Set_DATA_DIR(argv[1]);
+    // The sheets speak the language the environment asks for, from the build's catalogues.
+    Choose_Language(std::filesystem::path(argv[1]) / "locale");
     No_Sound();
     Initialise();
     DIFFICULTY.Set(MenuCommand::TUTORIAL);

@@ -15,6 +15,7 @@
 
 #include "app/main_menu.h"
 #include "base/config.h"
+#include "base/language.h"
 #include "canvas/draw.h"
 #include "canvas/draw_effects.h"
 #include "canvas/mail.h"
@@ -304,6 +305,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Set_DATA_DIR(argv[1]);
+    // The sheets speak the language the environment asks for, from the build's catalogues.
+    Choose_Language(std::filesystem::path(argv[1]) / "locale");
     // Sound on (on a silent driver), so that the menus show their sound entry.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0)

@@ -216,7 +216,8 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
         {CITY_COLOUR, 12, Work_Units_Line(frame.wu_unused, frame.avw)},
         {CITY_COLOUR, 18, std::string(tr("City - Supply:Demand"))},
         // TRANSLATORS: the City's steam supply and demand; U is the unit of steam.
-        {frame.demand_colour, 24, tr_f("%1.1f U : %1.1f U", hub.Get_Steam_Supply(), hub.Get_Steam_Demand())},
+        {frame.demand_colour, 24, tr_f("%s U : %s U", Local_Number(hub.Get_Steam_Supply(), 1).c_str(),
+                                                 Local_Number(hub.Get_Steam_Demand(), 1).c_str())},
         {CITY_COLOUR, 18, std::string(tr("City - Steam Pressure"))},
         {std::nullopt, std::nullopt, pressure},
     };
@@ -228,7 +229,8 @@ std::vector<StatTuple> City_Panel_Lines(const City_Node& hub, const Frame_State&
         const unsigned day = static_cast<unsigned>(static_cast<int>(*frame.countdown));
         // TRANSLATORS: the game is lost on that day unless the City's steam pressure reaches
         // the value (P is the unit of pressure). One short line in a narrow panel.
-        lines[5] = {COUNTDOWN_COLOUR, 12, tr_f("Lost on Day %u unless %1.1f P", day, PRESSURE_WARNING)};
+        lines[5] = {COUNTDOWN_COLOUR, 12,
+                    tr_f("Lost on Day %u unless %s P", day, Local_Number(PRESSURE_WARNING, 1).c_str())};
     }
     return lines;
 }

@@ -214,7 +214,7 @@ Review_Layout Draw_Review(SurfaceType& surface, const Review_Summary& summary, i
         // the right.
         {tr("Game length"), tr_nf("%u day", "%u days", days, days)},
         // TRANSLATORS: U is the unit of steam.
-        {tr("Steam used"), tr_f("%1.1f U", summary.total_steam)},
+        {tr("Steam used"), tr_f("%s U", Local_Number(summary.total_steam, 1).c_str())},
         {tr("Unused work units"), Printf("%u", static_cast<unsigned>(summary.wu_integral))},
         {tr("Game level"), level},
         // TRANSLATORS: %s is the level's name ("Your Beginner Score").

@@ -24,6 +24,7 @@
 #include "canvas/screen_height.h"
 #include "canvas/stats.h"
 #include "game/save_game.h"
+#include "play/game.h"
 #include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
@@ -53,8 +54,8 @@ void Panel(SurfaceType& sheet, const RectType& area, F draw) {
 
 std::vector<StatTuple> Node_Stats() {
     return {
-        {Colour{255, 255, 255}, 20, std::string("Steam Maker")},
-        {Colour{255, 0, 0}, 15, std::string("Not connected to network")},
+        {Colour{255, 255, 255}, 20, std::string(tr("Steam Maker"))},
+        {Colour{255, 0, 0}, 15, std::string(tr("Not connected to network"))},
         {std::nullopt, std::nullopt, BarMeterStatTuple{14, {0, 255, 0}, 20, {255, 0, 0}}},
         {Colour{128, 128, 128}, 15, std::string("Steam pressure 6.3 P")},
         {std::nullopt, std::nullopt, BarMeterStatTuple{32, {100, 100, 255}, 50, {0, 0, 100}}},
@@ -131,7 +132,7 @@ void Widgets(int height, const std::filesystem::path& out) {
         const double pressure = pressures[i];
         Panel(sheet, area, [pressure](SurfaceType& v) {
             const std::vector<StatTuple> lines{
-                {Colour{255, 255, 255}, 12, std::string("City - Steam Pressure")},
+                {Colour{255, 255, 255}, 12, std::string(tr("City - Steam Pressure"))},
                 {std::nullopt, std::nullopt, Pressure_Meter(pressure, 50)}};
             Draw_Stats_Window(v, lines);
         });
@@ -155,11 +156,11 @@ void Widgets(int height, const std::filesystem::path& out) {
     Mail mail;
     mail.Set_Day(12.9);
     const std::pair<const char*, Colour> posts[] = {
-        {"You are playing an Intermediate game.", MAIL_DEFAULT_COLOUR},
-        {"Can't build there - pipe in the way!", MAIL_DEFAULT_COLOUR},
+        {tr("You are playing an Intermediate game."), MAIL_DEFAULT_COLOUR},
+        {tr("Can't build there - pipe in the way!"), MAIL_DEFAULT_COLOUR},
         {"The alien season has started.", {200, 200, 200}},
-        {"Danger! The City needs more steam!", {255, 0, 0}},
-        {"Game Over!", {255, 255, 0}},
+        {tr("Danger! The City needs more steam!"), {255, 0, 0}},
+        {tr("Game Over!"), {255, 255, 0}},
     };
     for (const auto& [text, colour] : posts) mail.New_Mail(text, colour);
     mail.Show(map_view, map_view.Copy(), std::nullopt);
@@ -168,7 +169,7 @@ void Widgets(int height, const std::filesystem::path& out) {
     light.Fill(Colour{170, 160, 140});
     Mail light_mail;
     light_mail.Set_Day(40);
-    light_mail.New_Mail("Game saved.");
+    light_mail.New_Mail(tr("Game saved."));
     light_mail.New_Mail("Storms destroyed 2 pipes north-west of the City.", {255, 0, 0});
     light_mail.New_Mail("Storms damaged a node east of the City.", {255, 255, 0});
     light_mail.Show(light, light.Copy(), std::nullopt);
@@ -198,37 +199,31 @@ void Key_Help(int height, const std::filesystem::path& out) {
     Set_Screen_Height(height);
     SurfaceType s = SurfaceType::Create_Opaque(height * 3, height);
     s.Fill(Colour{60, 60, 60});
-    const SurfaceType game = Make_Key_Help("Keys and buttons", Game_Key_Rows(), height);
+    const SurfaceType game = Make_Key_Help(tr("Keys and buttons"), Game_Key_Rows(), height);
     s.Blit(game, {10, (height - game.height()) / 2});
-    std::vector<MenuItem> in_game{GAP,
-                                  TOGGLE_SOUND,
-                                  GAP,
-                                  {MenuCommand::SAVE, "Save Game", {SDLK_s}},
-                                  {MenuCommand::LOAD, "Restore Game", {SDLK_r}},
-                                  {MenuCommand::HIDE, "Return to Game", {SDLK_ESCAPE}},
-                                  {MenuCommand::QUIT, "Exit Game", {SDLK_F10}}};
+    const std::vector<MenuItem> in_game = In_Game_Menu_Items(false);
     // As the screens show them: the title's main menu (with Continue), and the game's menu;
     // each menu relabels its sound entry.
     const SurfaceType title = Make_Key_Help(
-        MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(Toggle_Sound_Menu(Main_Menu_Items(true)).options), height,
-        KEY_HELP_FOOT);
-    const SurfaceType menu = Make_Key_Help(MENU_KEY_HELP_TITLE,
+        tr(MENU_KEY_HELP_TITLE), Menu_Screen_Key_Rows(Toggle_Sound_Menu(Main_Menu_Items(true)).options), height,
+        tr(KEY_HELP_FOOT));
+    const SurfaceType menu = Make_Key_Help(tr(MENU_KEY_HELP_TITLE),
                                            Menu_Screen_Key_Rows(Toggle_Sound_Menu(in_game).options), height);
     int x = game.width() + 30;
     s.Blit(title, {x, 10});
     s.Blit(menu, {x, std::max(title.height() + 20, height - menu.height() - 10)});
     x += std::max(title.width(), menu.width()) + 20;
     // The viewer's keys, as a watched recording shows them.
-    const SurfaceType viewer = Make_Key_Help("Keys of the viewer", Watch_Key_Rows(), height);
+    const SurfaceType viewer = Make_Key_Help(tr("Keys of the viewer"), Watch_Key_Rows(), height);
     s.Blit(viewer, {x, 10});
     // The review's menu, as its screen shows it, with nothing held.
     const std::vector<MenuItem> review{GAP,
-                                       {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
-                                       {MenuCommand::NEXT, "Next Graph", {SDLK_RIGHT}},
+                                       {MenuCommand::PREV, tr("Previous Graph"), {SDLK_LEFT}},
+                                       {MenuCommand::NEXT, tr("Next Graph"), {SDLK_RIGHT}},
                                        GAP,
-                                       {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}}};
+                                       {MenuCommand::MENU, tr("Continue"), {SDLK_ESCAPE}}};
     const SurfaceType screen =
-        Make_Key_Help(MENU_KEY_HELP_TITLE, Menu_Screen_Key_Rows(review), height, KEY_HELP_FOOT);
+        Make_Key_Help(tr(MENU_KEY_HELP_TITLE), Menu_Screen_Key_Rows(review), height, tr(KEY_HELP_FOOT));
     s.Blit(screen, {x, std::max(viewer.height() + 20, height - screen.height() - 10)});
     Save(s, out / ("key-help-" + std::to_string(height) + ".png"));
 }
@@ -280,10 +275,10 @@ void Reviews(int height, const std::filesystem::path& out) {
             SurfaceType s = SurfaceType::Create_Opaque(width, height);
             Draw_Review(s, summary, graph, Graph_Samples(history, graph));
             Menu menu({GAP,
-                       {MenuCommand::PREV, "Previous Graph", {SDLK_LEFT}},
-                       {MenuCommand::NEXT, "Next Graph", {SDLK_RIGHT}},
+                       {MenuCommand::PREV, tr("Previous Graph"), {SDLK_LEFT}},
+                       {MenuCommand::NEXT, tr("Next Graph"), {SDLK_RIGHT}},
                        GAP,
-                       {MenuCommand::MENU, "Continue", {SDLK_ESCAPE}}});
+                       {MenuCommand::MENU, tr("Continue"), {SDLK_ESCAPE}}});
             menu.Draw(s, SurfacePosition{width * 3 / 4, height / 2});
             Save(s, out / ("review-" + std::string(end) + "-" + std::to_string(graph) + "-" +
                            std::to_string(height) + ".png"));

@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "core/base/language_support.h"
 
 namespace tolvane {
 namespace {
@@ -64,6 +67,31 @@ TEST(Key_Help_Rows, AMenusRowsAreItsButtonsWithoutMarksAndTheirKeys) {
         {"Click", "Pause, Space"},
     };
     EXPECT_EQ(Menu_Key_Rows(items), expected);
+}
+
+// The key help in the player's language, from the game's own catalogues: its title, a key's
+// name and what the key does; a language with no catalogue reads English.
+TEST(Key_Help_Rows, TheHelpSpeaksThePlayersLanguage) {
+    const std::filesystem::path catalogues = std::filesystem::path(TOLVANE_BINARY_DIR) / "data" / "locale";
+    struct Case {
+        const char* language;
+        const char* title;
+        Key_Help_Row first;
+    };
+    const Case cases[] = {
+        {"", "Keys and buttons", {"Space", "Pause or resume"}},
+        {"de", "Tasten und Knöpfe", {"Leertaste", "Anhalten oder fortsetzen"}},
+        {"fr", "Touches et boutons", {"Espace", "Pause ou reprise"}},
+        {"xx", "Keys and buttons", {"Space", "Pause or resume"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.language ? c.language : "English");
+        testing::Spoken_Language speaking(c.language, catalogues);
+        EXPECT_STREQ(tr("Keys and buttons"), c.title);
+        const std::vector<Key_Help_Row> rows = Watch_Key_Rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), c.first);
+    }
 }
 
 }  // namespace

@@ -47,12 +47,13 @@ std::optional<std::string> Make_Folder(const std::string& folder) {
     return std::nullopt;
 }
 
-std::string Time_Name(std::int64_t started) {
+// The local time `started` (seconds since the epoch) in strftime's `format`.
+std::string Local_Stamp(std::int64_t started, const char* format) {
     const auto t = static_cast<std::time_t>(started);
     std::tm local{};
     localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    char text[40];
+    std::strftime(text, sizeof text, format, &local);
     return text;
 }
 
@@ -61,7 +62,7 @@ std::string New_Kept_File(const std::string& folder, std::int64_t started, MenuC
     std::string level_name(Name_Of(level));
     std::transform(level_name.begin(), level_name.end(), level_name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string stem = Time_Name(started) + "-" + level_name;
+    const std::string stem = Local_Stamp(started, "%Y%m%d-%H%M%S") + "-" + level_name;
     for (int n = 1;; ++n) {
         const fs::path file =
             fs::path(folder) / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(KEPT_EXTENSION));
@@ -178,15 +179,6 @@ void Write_Index(const std::string& folder, const std::vector<Index_Entry>& entr
     std::error_code ec;
     fs::rename(temporary, index, ec);
     if (ec) fs::remove(temporary, ec);
-}
-
-std::string Date_Text(std::int64_t started) {
-    const auto t = static_cast<std::time_t>(started);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
 }
 
 }  // namespace
@@ -442,7 +434,7 @@ bool Is_Kept(const Game_Random& demo) {
 }
 
 std::string Taken_Over_Origin(const Kept_Game& from, double day) {
-    const std::string when = from.started != 0 ? "the game of " + Date_Text(from.started)
+    const std::string when = from.started != 0 ? "the game of " + Local_Stamp(from.started, "%Y-%m-%d %H:%M")
                                                : fs::path(from.file).filename().string();
     return "Taken over from " + when + " on day " + std::to_string(static_cast<long>(day));
 }

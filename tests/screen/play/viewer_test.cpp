@@ -112,7 +112,13 @@ TEST(Viewer_Count, WithoutEndTheFirstFrameComesBeforeTheLengthIsKnown) {
     EXPECT_FALSE(viewer.Counting());
     EXPECT_EQ(viewer.Last_Frame(), counted);
     EXPECT_FALSE(viewer.Damage());
-    EXPECT_FALSE(viewer.Strip_View()->counting);
+    // Paused, the strip stays up however long the count took (a slow machine outlasts its
+    // few seconds of showing).
+    viewer.Handle_Event(Key_Down(SDLK_SPACE));
+    const std::optional<Watch_View> counted_strip = viewer.Strip_View();
+    ASSERT_TRUE(counted_strip);
+    EXPECT_FALSE(counted_strip->counting);
+    EXPECT_EQ(counted_strip->last_frame, counted);
     EXPECT_EQ(host.jumps, 0) << "preparing moved the frame shown";
 }
 

@@ -344,6 +344,24 @@ bool Events::Fullscreen_Refused(bool on) {
 
 std::vector<std::string> Events::Take_Notices() { return std::exchange(notices_, {}); }
 
+namespace {
+
+// Whether the key press `e` types a question mark, whatever the keyboard's layout: Shift and /
+// on an American keyboard, Shift and ß on a German one, Shift and comma on a French one. The
+// key codes name the unshifted key, so the text that the window system made of the press
+// tells. A printable key's text is queued with its press, before any later key's.
+bool Types_Question_Mark(const SDL_Event& e) {
+    const SDL_Keycode key = e.key.keysym.sym;
+    if (key == SDLK_QUESTION) return true;
+    const bool printable = key >= SDLK_SPACE && key != SDLK_DELETE && (key & SDLK_SCANCODE_MASK) == 0;
+    if (!printable || (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
+    SDL_Event text;
+    if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return false;
+    return std::strcmp(text.text.text, "?") == 0;
+}
+
+}  // namespace
+
 Event Events::Take(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Update_Window();
     if (e.type == SDL_KEYDOWN && !e.key.repeat && Is_Fullscreen_Key(e.key.keysym.sym, e.key.keysym.mod)) {
@@ -355,7 +373,9 @@ Event Events::Take(const SDL_Event& e) {
         used.sdl_type = e.type;
         return used;
     }
-    return Translate(e);
+    Event event = Translate(e);
+    if (event.type == Event_Kind::KEY_DOWN && Types_Question_Mark(e)) event.key = SDLK_QUESTION;
+    return event;
 }
 
 Event Events::poll() {

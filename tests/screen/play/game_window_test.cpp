@@ -126,6 +126,13 @@ void Push_Key_Down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_PushEvent(&e);
 }
 
+void Push_Text(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+    SDL_PushEvent(&e);
+}
+
 void Push_Focus(bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -210,26 +217,32 @@ TEST_F(Game_Window_Test, EveryPixelThatChangesIsPresented) {
     Initialise_Mail();
 }
 
-// F1 and ? open the key help, ? however the keyboard's layout gives it: a key of its own, or
-// Shift (either) and /. Nothing else does. Each key is pressed in a running game; the help,
+// F1 and ? open the key help, ? however the keyboard's layout gives it: a key of its own,
+// Shift (either) and /, or any key whose press types "?". Nothing else does. Each key is pressed in a running game; the help,
 // which holds the game, is closed again before the next.
 TEST_F(Game_Window_Test, OnlyF1AndTheQuestionMarkOpenTheKeyHelp) {
+    // `text` is what the window system typed with the press, where it typed anything.
     const struct {
         const char* what;
         SDL_Keycode key;
         Uint16 mod;
+        const char* text;
         bool opens;
     } keys[] = {
-        {"F1", SDLK_F1, KMOD_NONE, true},
-        {"Shift and F1", SDLK_F1, KMOD_LSHIFT, true},
-        {"? on a key of its own", SDLK_QUESTION, KMOD_NONE, true},
-        {"left Shift and /", SDLK_SLASH, KMOD_LSHIFT, true},
-        {"right Shift and /", SDLK_SLASH, KMOD_RSHIFT, true},
-        {"/", SDLK_SLASH, KMOD_NONE, false},
-        {"Ctrl and /", SDLK_SLASH, KMOD_LCTRL, false},
-        {"F2", SDLK_F2, KMOD_NONE, false},
-        {"H", SDLK_h, KMOD_NONE, false},
-        {"Shift and H", SDLK_h, KMOD_LSHIFT, false},
+        {"F1", SDLK_F1, KMOD_NONE, nullptr, true},
+        {"Shift and F1", SDLK_F1, KMOD_LSHIFT, nullptr, true},
+        {"? on a key of its own", SDLK_QUESTION, KMOD_NONE, "?", true},
+        {"left Shift and /", SDLK_SLASH, KMOD_LSHIFT, nullptr, true},
+        {"right Shift and /", SDLK_SLASH, KMOD_RSHIFT, "?", true},
+        {"Shift and ß, a German keyboard's ?", 0xDF, KMOD_LSHIFT, "?", true},
+        {"Shift and comma, a French keyboard's ?", SDLK_COMMA, KMOD_RSHIFT, "?", true},
+        {"/", SDLK_SLASH, KMOD_NONE, "/", false},
+        {"Shift and 7, a German keyboard's /", SDLK_7, KMOD_LSHIFT, "/", false},
+        {"Shift and ß without a text", 0xDF, KMOD_LSHIFT, nullptr, false},
+        {"Ctrl and /", SDLK_SLASH, KMOD_LCTRL, nullptr, false},
+        {"F2", SDLK_F2, KMOD_NONE, nullptr, false},
+        {"H", SDLK_h, KMOD_NONE, "h", false},
+        {"Shift and H", SDLK_h, KMOD_LSHIFT, "H", false},
     };
     constexpr int COUNT = static_cast<int>(std::size(keys));
     // Key i is pressed at present 10 + 3i and read at the next; the help is closed then.
@@ -250,6 +263,7 @@ TEST_F(Game_Window_Test, OnlyF1AndTheQuestionMarkOpenTheKeyHelp) {
         switch (step % 3) {
             case 0:
                 Push_Key_Down(keys[i].key, keys[i].mod);
+                if (keys[i].text) Push_Text(keys[i].text);
                 break;
             case 1:
                 opened[i] = open;

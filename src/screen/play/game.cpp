@@ -62,16 +62,6 @@ Screen_Frame_Hooks& Hooks() {
     return hooks;
 }
 
-// "Wed Jun 30 21:49:08 1993", without the line end.
-std::string Local_Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
-    return text;
-}
-
 // In test mode TOLVANE_TEST_SEED fixes a recorded game's seed, so that a test knows the map
 // it will be playing on.
 std::optional<std::uint32_t> Test_Seed(bool is_testing) {
@@ -644,7 +634,7 @@ std::optional<std::string> Game::Autosave_Game() {
     if (playback_mode != PlayMode::OFF || g->challenge == MenuCommand::TUTORIAL || !g->game_running)
         return std::nullopt;
     const std::string label =
-        Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Local_Timestamp());
+        Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Save_Time_Now());
     std::optional<std::string> error = Autosave(*g, label);
     if (error) {
         // TRANSLATORS: %s says what failed.
@@ -874,7 +864,7 @@ void Game::Handle_Menu_Command() {
             Restore(*cmd);
         } else {
             const std::string label =
-                Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Local_Timestamp());
+                Slot_Label(g->game_time.Get_Day(), g->season_fx->name, g->challenge, Save_Time_Now());
             const std::optional<std::string> error = Save_Game(*g, *demo, *cmd, label);
             New_Mail(error ? *error : std::string(tr("Game saved.")));
         }

@@ -4,6 +4,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "base/language.h"
@@ -15,6 +19,34 @@ namespace tolvane {
 
 const std::vector<int> SAVE_MENU_KEYS = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5,
                                          SDLK_6, SDLK_7, SDLK_8, SDLK_9, SDLK_0};
+
+namespace {
+
+// A stored time in the player's date form; a text that does not read back exactly as
+// Save_Time_Now writes it stays as it stands.
+std::string Shown_Save_Time(const std::string& stored) {
+    std::tm when{};
+    std::istringstream in(stored);
+    in.imbue(std::locale::classic());
+    in >> std::get_time(&when, SAVE_TIME_FORMAT);
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return stored;
+    char again[64];
+    const std::size_t size = std::strftime(again, sizeof again, SAVE_TIME_FORMAT, &when);
+    if (std::string_view(again, size) != stored) return stored;
+    return Local_Time(tr(SAVE_TIME_FORMAT), when);
+}
+
+}  // namespace
+
+std::string Save_Time_Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    // The process keeps the C locale's time names: only messages follow the desktop.
+    const std::size_t size = std::strftime(text, sizeof text, SAVE_TIME_FORMAT, &local);
+    return std::string(text, size);
+}
 
 std::string Slot_Label(int day, std::string_view season, MenuCommand level, std::string_view time) {
     return "Day " + std::to_string(day) + " - " + std::string(season) + " season - " +
@@ -46,12 +78,12 @@ std::string Shown_Slot_Label(const std::string& stored) {
         // TRANSLATORS: a saved game in the slot menu: the game day, the season ("Storm
         // season"), the level and when it was saved. One line of a menu.
         return tr_f("Day %d - %s - %s - %s", day, Shown_Season(season).c_str(),
-                    Shown_Level_Name(level).c_str(), time.c_str());
+                    Shown_Level_Name(level).c_str(), Shown_Save_Time(time).c_str());
     }
     if ("Day " + std::to_string(day) + " - " + season + " season - " + rest != stored) return stored;
     // TRANSLATORS: a game saved by an older version in the slot menu: the game day, the season
     // ("Storm season") and when it was saved.
-    return tr_f("Day %d - %s - %s", day, Shown_Season(season).c_str(), rest.c_str());
+    return tr_f("Day %d - %s - %s", day, Shown_Season(season).c_str(), Shown_Save_Time(rest).c_str());
 }
 
 std::vector<MenuItem> Save_Menu_Items(bool saving) {

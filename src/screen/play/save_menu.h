@@ -20,13 +20,21 @@ extern const std::vector<int> SAVE_MENU_KEYS;
 // for the saved games' lines: keep them.
 inline constexpr const char* UNUSED_SLOT_LABEL = N_("           -- Unused slot --           ");
 
+// How a slot's label stores the local time it was saved, in the C locale's names whatever the
+// player's language: "Wed Dec 16 09:12:10 2026".
+// TRANSLATORS: when a game was saved, as strftime writes it, in the list of saved games.
+inline constexpr const char* SAVE_TIME_FORMAT = N_("%a %b %e %H:%M:%S %Y");
+
+// The local time now as a slot's label stores it.
+std::string Save_Time_Now();
+
 // A saved game's label as its file stores it, in English whatever the player's language:
 // "Day 42 - Storm season - Beginner - " and the local time.
 std::string Slot_Label(int day, std::string_view season, MenuCommand level, std::string_view time);
 
 // A stored label as the slot menu draws it: composed in the player's language from its parts
-// when it reads as Slot_Label writes it (or as older saves wrote it, without the level), else
-// as stored.
+// when it reads as Slot_Label writes it (or as older saves wrote it, without the level), with
+// the time in the player's date form where it reads as Save_Time_Now writes it; else as stored.
 std::string Shown_Slot_Label(const std::string& stored);
 
 // The menu's rows: a row per slot ("%2d. " and its label), a gap, and "Cancel" on Escape.

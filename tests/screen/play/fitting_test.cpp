@@ -380,18 +380,19 @@ TEST_F(Fitting, ASlotsLabelIsDrawnFromItsPartsInThePlayersLanguage) {
     // In English the drawn label is the stored one.
     EXPECT_EQ(Shown_Slot_Label(stored), stored);
     EXPECT_EQ(Shown_Slot_Label(older), older);
+    // The parts in another language; the time (which Save_Menu's tests draw in each language)
+    // is one the game would not write, so that it stands as stored.
     const Long_Texts long_texts;
     const struct {
         const char* name;
         std::string stored;
         std::string shown;
     } cases[] = {
-        {"a label of its parts", stored,
+        {"a label of its parts", Slot_Label(42, "Storm", MenuCommand::EXPERT, "10:00"),
          tr_f("Day %d - %s - %s - %s", 42, tr_f("%s season", tr_c("season name", "Storm")).c_str(),
-              tr("Expert"), "Tue Dec 15 10:00:00 2026")},
-        {"an older label without the level", older,
-         tr_f("Day %d - %s - %s", 42, tr_f("%s season", tr_c("season name", "Storm")).c_str(),
-              "Tue Dec 15 10:00:00 2026")},
+              tr("Expert"), "10:00")},
+        {"an older label without the level", "Day 42 - Storm season - 10:00",
+         tr_f("Day %d - %s - %s", 42, tr_f("%s season", tr_c("season name", "Storm")).c_str(), "10:00")},
         {"an unknown season", "Day 42 - Rain season - Expert - Tue", "Day 42 - Rain season - Expert - Tue"},
         {"an unknown level", "Day 42 - Storm season - Easy - Tue",
          tr_f("Day %d - %s - %s", 42, tr_f("%s season", tr_c("season name", "Storm")).c_str(), "Easy - Tue")},

@@ -5,9 +5,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <filesystem>
 #include <string>
 
 #include "app/app_test_support.h"
+#include "core/base/language_support.h"
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/resource.h"
@@ -114,6 +117,46 @@ TEST(Save_Menu, ALabelTellsTheDaySeasonLevelAndTime) {
                   "Day 7 - Quake season - Expert - Tue Dec 15 10:00:00 2026"},
          }) {
         EXPECT_EQ(Slot_Label(c.day, c.season, c.level, "Tue Dec 15 10:00:00 2026"), c.label);
+    }
+}
+
+// The label keeps the time in the C locale's names; the menu draws it in the player's language
+// and the desktop's date form (scripts/setup.sh generates the German and French locales).
+TEST(Save_Menu, ASavedGamesTimeIsDrawnInThePlayersDateForm) {
+    const std::filesystem::path catalogues = std::filesystem::path(TOLVANE_BINARY_DIR) / "data" / "locale";
+    const std::string stored = "Day 42 - Storm season - Beginner - Sun Dec  6 09:05:00 2026";
+    struct Case {
+        const char* language;
+        const char* locale;
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", "C.UTF-8", stored, stored},
+        {"de", "de_DE.UTF-8", stored, "Tag 42 – Sturmzeit – Anfänger – So  6. Dez 2026 09:05:00"},
+        {"fr", "fr_FR.UTF-8", stored, "Jour 42 - Saison des tempêtes - Débutant - 06/12/2026 09:05:00"},
+        {"de", "de_DE.UTF-8", "Day 42 - Storm season - Sun Dec  6 09:05:00 2026",
+         "Tag 42 – Sturmzeit – So  6. Dez 2026 09:05:00"},
+        // A time in another form (one not written by the game) is drawn as it stands.
+        {"de", "de_DE.UTF-8", "Day 42 - Storm season - Beginner - 2026-12-06 09:05",
+         "Tag 42 – Sturmzeit – Anfänger – 2026-12-06 09:05"},
+        {"de", "de_DE.UTF-8", "Day 42 - Storm season - Beginner - Sun Dec  6 09:05:00 2026 (copy)",
+         "Tag 42 – Sturmzeit – Anfänger – Sun Dec  6 09:05:00 2026 (copy)"},
+        {"de", "de_DE.UTF-8", "Day 42 - Storm season - Beginner - Sun Dec 36 09:05:00 2026",
+         "Tag 42 – Sturmzeit – Anfänger – Sun Dec 36 09:05:00 2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.stored);
+        if (locale_t probe = newlocale(LC_ALL_MASK, c.locale, nullptr)) {
+            freelocale(probe);
+        } else {
+            ADD_FAILURE() << c.locale << " is not generated on this machine: source scripts/setup.sh";
+            continue;
+        }
+        testing::Spoken_Language speaking(c.language, catalogues);
+        ::setenv("LC_ALL", c.locale, 1);
+        Choose_Language(catalogues);
+        EXPECT_EQ(Shown_Slot_Label(c.stored), c.shown);
     }
 }
 

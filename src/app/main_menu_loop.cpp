@@ -26,9 +26,19 @@
 
 namespace tolvane {
 
+namespace {
+
+MenuItem Continue_Item() {
+    // TRANSLATORS: plays on the unfinished game, the one the autosave keeps (the review's
+    // "Continue" is another text).
+    return {MenuCommand::CONTINUE, tr_c("unfinished game", "Continue"), {Hot_Key("Continue", "C")}};
+}
+
+}  // namespace
+
 std::vector<MenuItem> Main_Menu_Items(bool continue_entry) {
     std::vector<MenuItem> items{{std::nullopt, std::nullopt, {}}};
-    if (continue_entry) items.push_back({MenuCommand::CONTINUE, tr("Continue"), {Hot_Key("Continue", "C")}});
+    if (continue_entry) items.push_back(Continue_Item());
     const std::vector<MenuItem> rest{
         {MenuCommand::TUTORIAL, tr("Play Tutorial"), {Hot_Key("Play Tutorial", "T")}},
         {MenuCommand::NEW_GAME, tr("Play New Game"), {Hot_Key("Play New Game", "N")}},
@@ -50,7 +60,7 @@ std::vector<MenuItem> Replace_Menu_Items(bool restoring) {
         {std::nullopt, std::nullopt, {}},
         restoring ? MenuItem{MenuCommand::LOAD, tr("Restore Game"), {Hot_Key("Restore Game", "R")}}
                   : MenuItem{MenuCommand::NEW_GAME, tr("Play New Game"), {Hot_Key("Play New Game", "N")}},
-        {MenuCommand::CONTINUE, tr("Continue"), {Hot_Key("Continue", "C")}},
+        Continue_Item(),
         {std::nullopt, std::nullopt, {}},
         {MenuCommand::CANCEL, tr("Cancel"), {SDLK_ESCAPE}},
     };

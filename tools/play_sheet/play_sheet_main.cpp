@@ -106,7 +106,7 @@ void Shot(Driver& driver, const std::string& name, Extra extra, const std::files
         for (int i = 0; i < 3; ++i) play.Draw_Frame(driver.Frame_Data(), extra == Extra::MENU);
         if (extra == Extra::KEY_HELP) {
             const SurfaceType help =
-                Make_Key_Help("Keys and buttons", Game_Key_Rows(), play.layout.game_screen_rect.height);
+                Make_Key_Help(tr("Keys and buttons"), Game_Key_Rows(), play.layout.game_screen_rect.height);
             const RectType& map = play.layout.game_screen_rect;
             play.screen.Blit(help, {map.left + (map.width - help.width()) / 2,
                                     map.top + (map.height - help.height()) / 2});
@@ -211,10 +211,18 @@ int main(int argc, char** argv) {
     // over the map.
     driver.Game().net->hub->steam.charge = 1.0;
     driver.Frame();
-    New_Mail(
-        "Storms destroyed 2 pipes south-east of the City, a steam maker north-west of the City, a node "
-        "south-west of the City and 3 more.",
-        {255, 0, 0});
+    {
+        // Composed as the game composes it, in the sheet's language: pipes, a steam maker and
+        // nodes lost all around the City, more than one message names.
+        const Network& net = *driver.Game().net;
+        Loss_Log storm_losses;
+        for (std::size_t i = 0; i < net.pipe_list.size() && i < 40; i += 8)
+            storm_losses.Destroyed(*net.pipe_list[i], "storms");
+        for (std::size_t i = 1; i < net.node_list.size() && i < 60; i += 12)
+            storm_losses.Destroyed(*net.node_list[i], "storms");
+        const std::vector<Loss_Message> told = storm_losses.Pending_Messages(net.hub->pos);
+        if (!told.empty()) New_Mail(told.front().text, told.front().colour);
+    }
     Shot(driver, "danger", Extra::SELECTION, out);
 
     // The tutorial's end, reached during a countdown: "You Survived", its menu, and no

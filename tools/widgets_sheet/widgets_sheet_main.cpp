@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
+#include "play/ui.h"
 #include "world/map_items.h"
 
 namespace {
@@ -57,9 +59,9 @@ std::vector<StatTuple> Node_Stats() {
         {Colour{255, 255, 255}, 20, std::string(tr("Steam Maker"))},
         {Colour{255, 0, 0}, 15, std::string(tr("Not connected to network"))},
         {std::nullopt, std::nullopt, BarMeterStatTuple{14, {0, 255, 0}, 20, {255, 0, 0}}},
-        {Colour{128, 128, 128}, 15, std::string("Steam pressure 6.3 P")},
+        {Colour{128, 128, 128}, 15, tr_f("Steam pressure: %s P", Local_Number(6.3, 1).c_str())},
         {std::nullopt, std::nullopt, BarMeterStatTuple{32, {100, 100, 255}, 50, {0, 0, 100}}},
-        {Colour{255, 255, 50}, 12, std::string("Tech level 2")},
+        {Colour{255, 255, 50}, 12, tr_f("Tech Level %d", 2)},
         {std::nullopt, std::nullopt, BarMeterStatTuple{3, {255, 0, 255}, 0, {0, 0, 0}}},
     };
 }
@@ -71,16 +73,9 @@ void Widgets(int height, const std::filesystem::path& out) {
     SurfaceType sheet = SurfaceType::Create_Opaque(width, height);
     sheet.Fill(Colour{60, 60, 60});
 
-    // The main-menu-like menu with the sound toggle.
+    // The title's menu as the game has it, with Continue and the sound toggle.
     cfg.mute = false;
-    Toggle_Sound_Menu main_menu({GAP,
-                                 {MenuCommand::TUTORIAL, "Play &Tutorial", {SDLK_t}},
-                                 {MenuCommand::NEW_GAME, "Play &New Game", {SDLK_n}},
-                                 {MenuCommand::LOAD, "&Restore Game", {SDLK_r}},
-                                 TOGGLE_SOUND,
-                                 {MenuCommand::MANUAL, "View &Manual", {SDLK_v}},
-                                 GAP,
-                                 {MenuCommand::QUIT, "&Exit to Desktop", {SDLK_ESCAPE}}});
+    Toggle_Sound_Menu main_menu(Main_Menu_Items(true));
     main_menu.Select(MenuCommand::NEW_GAME);
     main_menu.Draw(sheet, SurfacePosition{10 + main_menu.bbox.width / 2, height / 2});
     main_menu.Mouse_Move(SurfacePosition{main_menu.bbox.left + main_menu.control_rects[0].rect.left + 5,
@@ -89,23 +84,14 @@ void Widgets(int height, const std::filesystem::path& out) {
     const int column2 = main_menu.bbox.right() + 20;
 
     // The control panel: pictures on the buttons, no header.
-    Enhanced_Menu panel({{MenuCommand::BUILD_NODE, "Build &Node", {SDLK_n}},
-                         {MenuCommand::BUILD_PIPE, "Build &Pipe", {SDLK_p}},
-                         {MenuCommand::DESTROY, "&Destroy", {SDLK_d}},
-                         {MenuCommand::UPGRADE, "&Upgrade", {SDLK_u}},
-                         {MenuCommand::OPEN_MENU, "&Menu", {SDLK_ESCAPE}}},
-                        {{MenuCommand::BUILD_NODE, Images::node},
-                         {MenuCommand::BUILD_PIPE, Images::bricks},
-                         {MenuCommand::DESTROY, Images::destroy},
-                         {MenuCommand::UPGRADE, Images::upgrade},
-                         {MenuCommand::OPEN_MENU, Images::menuicon}},
-                        width / 5);
+    const std::unique_ptr<Enhanced_Menu> panel_menu = Make_Control_Panel(width / 5);
+    Enhanced_Menu& panel = *panel_menu;
     panel.Select(MenuCommand::BUILD_PIPE);
     panel.Draw(sheet, SurfacePosition{column2 + panel.bbox.width / 2, height / 4});
 
     // The sound toggle after M: relabelled, muted.
-    Toggle_Sound_Menu toggled({GAP, TOGGLE_SOUND, {MenuCommand::MENU, "Return to &Game", {SDLK_g}}});
-    toggled.Key_Press(SDLK_m);
+    Toggle_Sound_Menu toggled(In_Game_Menu_Items(true));
+    toggled.Key_Press(Hot_Key("Turn Sound Off", "M"));
     toggled.Draw(sheet, SurfacePosition{column2 + toggled.bbox.width / 2, height * 3 / 4});
     const int column3 = std::max(panel.bbox.right(), toggled.bbox.right()) + 20;
 
@@ -158,7 +144,7 @@ void Widgets(int height, const std::filesystem::path& out) {
     const std::pair<const char*, Colour> posts[] = {
         {tr("You are playing an Intermediate game."), MAIL_DEFAULT_COLOUR},
         {tr("Can't build there - pipe in the way!"), MAIL_DEFAULT_COLOUR},
-        {"The alien season has started.", {200, 200, 200}},
+        {tr("The Alien season has started."), {200, 200, 200}},
         {tr("Danger! The City needs more steam!"), {255, 0, 0}},
         {tr("Game Over!"), {255, 255, 0}},
     };
@@ -170,8 +156,12 @@ void Widgets(int height, const std::filesystem::path& out) {
     Mail light_mail;
     light_mail.Set_Day(40);
     light_mail.New_Mail(tr("Game saved."));
-    light_mail.New_Mail("Storms destroyed 2 pipes north-west of the City.", {255, 0, 0});
-    light_mail.New_Mail("Storms damaged a node east of the City.", {255, 255, 0});
+    // Worded as the loss log words them.
+    const std::string two_pipes = tr_nf("%d pipe", "%d pipes", 2, 2);
+    const std::string where = tr_f("%s %s", two_pipes.c_str(), tr_c("where a loss lies", "north-west of the City"));
+    light_mail.New_Mail(tr_f("Storms destroyed %s.", where.c_str()), {255, 0, 0});
+    const std::string node = tr_f("%s %s", tr("a node"), tr_c("where a loss lies", "east of the City"));
+    light_mail.New_Mail(tr_f("Storms damaged %s.", node.c_str()), {255, 255, 0});
     light_mail.Show(light, light.Copy(), std::nullopt);
 
     Save(sheet, out / ("widgets-" + std::to_string(height) + ".png"));

@@ -109,6 +109,7 @@ class Bench_Host : public Viewer_Host {
     void Silence_Alarm() override {}
     Menu* Shown_Menu() override { return nullptr; }
     void Take_Over() override {}
+    void Open_Watch_Menu() override {}
     int Map_Side() const override { return 1080; }
 
     std::unique_ptr<Driver> shown;

@@ -12,6 +12,7 @@
 #include "canvas/events.h"
 #include "canvas/frame_clock.h"
 #include "canvas/surface.h"
+#include "play/unfinished_game.h"
 
 namespace tolvane {
 
@@ -38,16 +39,9 @@ Update_Verdict Update_Error(std::string text);
 std::vector<MenuItem> Main_Menu_Items(bool continue_entry);
 std::vector<MenuItem> Level_Menu_Items();
 
-// The unfinished game that Continue brings back: its level and day.
-struct Unfinished_Game {
-    MenuCommand level = MenuCommand::BEGINNER;
-    int day = 0;
-};
-// The autosave's game, or none when there is none that can be continued.
-std::optional<Unfinished_Game> Find_Unfinished_Game();
-// The question asked before a new game (or, `restoring`, a restored one) takes the place of
-// the unfinished game, and its menu: go on, continue the unfinished game instead, or cancel.
-std::vector<std::string> Replace_Question(const Unfinished_Game& unfinished, bool restoring);
+// The menu of the question asked before a new game (or, `restoring`, a restored one) takes
+// the place of the unfinished game (Replace_Question): go on, continue the unfinished game
+// instead, or cancel.
 std::vector<MenuItem> Replace_Menu_Items(bool restoring);
 
 // Shows the title screen until the player quits; then returns true. Games started from it

@@ -66,19 +66,6 @@ std::vector<MenuItem> Replace_Menu_Items(bool restoring) {
     };
 }
 
-std::vector<std::string> Replace_Question(const Unfinished_Game& unfinished, bool restoring) {
-    // TRANSLATORS: the first line of a question; the second says what replaces the game.
-    return {tr_f("Your unfinished %s game, on day %d,", Level_Label(unfinished.level == MenuCommand::TUTORIAL ? MenuCommand::BEGINNER : unfinished.level),
-                 unfinished.day),
-            restoring ? tr("will be replaced by the restored game.") : tr("will be replaced by the new game.")};
-}
-
-std::optional<Unfinished_Game> Find_Unfinished_Game() {
-    const Load_Result autosave = Load_Autosave(VERSION);
-    if (!autosave.data) return std::nullopt;
-    return Unfinished_Game{autosave.data->challenge, static_cast<int>(autosave.data->game_time.Get_Day())};
-}
-
 std::vector<MenuItem> Level_Menu_Items() {
     return {
         {std::nullopt, std::nullopt, {}},
@@ -202,7 +189,7 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         pending_slot = slot;
         pending_level = level;
         pending_map_seed = map_seed;
-        question = Replace_Question(*unfinished, slot.has_value());
+        question = Replace_Question(*unfinished, slot ? Replacing::RESTORED_GAME : Replacing::NEW_GAME);
         // Like every text the title screen shows, the question goes to the output as well.
         for (const std::string& line : question) std::cout << line << '\n';
         std::cout << std::flush;

@@ -1279,6 +1279,15 @@ TEST_F(ScreensTest, EveryGameIsKeptToWatchTakeOverAndPlayAgain) {
         Key(window, "Right", CORNER);
         ASSERT_TRUE(Wait_Until([&] { return reports() > before; })) << Output(pid);
     }
+    // The restored game, left unfinished, is the one Continue brings back: taking over asks
+    // first, naming it, and Escape keeps it.
+    static const std::string TAKE_OVER_QUESTION = "will be replaced by the game taken over.";
+    Key(window, "t", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, TAKE_OVER_QUESTION)) << Output(pid);
+    Key(window, "Escape", CORNER);
+    Key(window, "t", CORNER);
+    ASSERT_TRUE(Wait_For_Output(pid, TAKE_OVER_QUESTION, std::chrono::seconds(90), 2)) << Output(pid);
+    EXPECT_EQ(Output(pid).find("Taken over at frame"), std::string::npos) << "Escape did not keep the game";
     Key(window, "t", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, "Taken over at frame")) << Output(pid);
     std::smatch taken;

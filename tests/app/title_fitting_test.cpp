@@ -44,8 +44,8 @@ std::vector<Drawn_Text> Title_Texts() {
         Menu_Text("Question before a restored game", Replace_Menu_Items(true)),
     };
     // The question's lines are drawn at size 20 across the screen.
-    for (const bool restoring : {false, true}) {
-        for (const std::string& line : Replace_Question({MenuCommand::INTERMEDIATE, 1000}, restoring))
+    for (const Replacing by : {Replacing::NEW_GAME, Replacing::RESTORED_GAME, Replacing::TAKEN_OVER}) {
+        for (const std::string& line : Replace_Question({MenuCommand::INTERMEDIATE, 1000}, by))
             texts.push_back({"Question before a game", line, Text_Width(line, 20), SCREEN_WIDTH});
     }
     // Past Games with one long row of each outcome and with none, and its question.

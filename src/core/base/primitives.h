@@ -50,6 +50,8 @@ enum class MenuCommand : int {
     DELETE_GAME = 233,
     ROW_UP = 234,
     ROW_DOWN = 235,
+    // Taking a watched game over, once asked whether it may replace the unfinished game.
+    TAKE_OVER = 236,
     SAVE0 = 400,
     SAVE1 = 401,
     SAVE2 = 402,

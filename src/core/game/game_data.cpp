@@ -63,6 +63,7 @@ Game_Data::Game_Data(Restore_Tag) : version{}, challenge(MenuCommand::INTERMEDIA
 Game_Data::~Game_Data() = default;
 
 void Game_Data::Advance_Clock(Frame_State& frame, bool paused, Game_Random& demo) {
+    if (!paused) demo.Frame_Begins();
     if (!paused) {
         frame.flash = !frame.flash;
         game_time.Advance(RT_FRAME_LENGTH);

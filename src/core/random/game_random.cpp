@@ -128,6 +128,8 @@ void Game_Random::Shuffle_Begin(std::size_t) {}
 
 double Game_Random::hypot(double dy, double dx) { return std::hypot(dy, dx); }
 
+void Game_Random::Frame_Begins() {}
+
 void Game_Random::timestamp(const Timestamp_Source&) {}
 
 void Game_Random::do_user_actions(Action_Player&, Special_Action_Target&) {}
@@ -731,13 +733,22 @@ void Play_and_Record::do_user_actions(Action_Player& ui, Special_Action_Target& 
             ui.Playback_Action(rest, packet.payload);
         }
     }
-    if (peek_any().name == END_PACKET) {
-        // The recorded game was still running when its recording was finished here.
-        const std::optional<Recording_End> recorded = Read_End_Record();
-        const Recording_End played{Recorded_Outcome::RUNNING, frames_, last_time_};
-        if (*recorded != played) Ends_Differ(recorded, played);
-        throw PlaybackEOF();
-    }
+    End_If_Recording_Ends();
+}
+
+void Play_and_Record::Frame_Begins() {
+    // A game recorded from a saved state and left before its first frame ran (a game taken
+    // over and left while it waited for Space) has its end record where that frame would be.
+    if (play && frames_ == 0) End_If_Recording_Ends();
+}
+
+void Play_and_Record::End_If_Recording_Ends() {
+    if (peek_any().name != END_PACKET) return;
+    // The recorded game was still running when its recording was finished here.
+    const std::optional<Recording_End> recorded = Read_End_Record();
+    const Recording_End played{Recorded_Outcome::RUNNING, frames_, last_time_};
+    if (*recorded != played) Ends_Differ(recorded, played);
+    throw PlaybackEOF();
 }
 
 }  // namespace tolvane

@@ -165,6 +165,8 @@ class Game_Random {
     virtual double hypot(double dy, double dx);
 
     // Recording hooks: nothing for the plain source.
+    // Before anything of an unpaused frame happens.
+    virtual void Frame_Begins();
     virtual void timestamp(const Timestamp_Source& g);
     virtual void do_user_actions(Action_Player& ui, Special_Action_Target& game);
     // The game has just been won or lost: a recording source checks the played-back end
@@ -239,6 +241,8 @@ class Play_and_Record : public Game_Random {
     int randint(int a, int b) override;
     void Shuffle_Begin(std::size_t length) override;
     double hypot(double dy, double dx) override;
+    // PlaybackEOF (or PlaybackError, as below) when the recording ends before its first frame.
+    void Frame_Begins() override;
     void timestamp(const Timestamp_Source& g) override;
     // Replays the actions that follow this frame. When the recording's end record follows
     // them, the playback has reached the end of a recorded game that was still running:
@@ -302,6 +306,9 @@ class Play_and_Record : public Game_Random {
     void Finish_Recording(Recorded_Outcome outcome);
     // The end record that follows in the playback, consumed, or none at the recording's end.
     std::optional<Recording_End> Read_End_Record();
+    // Ends the playback (PlaybackEOF) where the recording's end record comes next, failing
+    // first when the game played back stands otherwise than the recorded one did.
+    void End_If_Recording_Ends();
     // Reads on to the end record after the played-back game ended while the recorded one
     // went on; none when the recording has none or is damaged before it.
     std::optional<Recording_End> Skip_To_End_Record();

@@ -36,6 +36,7 @@
 #include "play/key_help.h"
 #include "play/review.h"
 #include "play/save_menu.h"
+#include "play/unfinished_game.h"
 #include "play/shown_names.h"
 #include "play/text_fit.h"
 #include "play/tutor_draw.h"
@@ -688,7 +689,7 @@ void Game::Post_Keep_Failure(const std::string& reason) {
 }
 
 bool Game::Menu_Shown() const {
-    return ui->Is_Menu_Open() || !g->game_running || (viewer && viewer->At_End());
+    return viewer_menu || ui->Is_Menu_Open() || !g->game_running || (viewer && viewer->At_End());
 }
 
 bool Game::Draw_City_Panel() {
@@ -828,6 +829,15 @@ void Game::Handle_Menu_Command() {
     const std::optional<MenuCommand> cmd = current_menu->Get_Command();
     current_menu->Select(std::nullopt);
     if (!cmd) return;
+    // Whatever the viewer's menu or question chose closes it.
+    viewer_menu = false;
+    if (menu_kind == Menu_Kind::TAKE_OVER) {
+        if (*cmd == MenuCommand::TAKE_OVER) take_over_asked = true;
+        Open_Menu(std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(true)));
+        menu_kind = Menu_Kind::IN_GAME;
+        ui->Reset();
+        return;
+    }
     if (menu_kind == Menu_Kind::IN_GAME || menu_kind == Menu_Kind::END) {
         switch (*cmd) {
             case MenuCommand::QUIT:
@@ -979,6 +989,43 @@ void Game::Adopt_Jump(Driver::Handover handover, bool at_end) {
     Recreate_UI();
 }
 
+void Game::Take_Over() {
+    // The game taken over becomes the unfinished game once left: the one the autosave keeps
+    // now is named, and kept unless the player says otherwise. T again, as the answer's key,
+    // takes over.
+    const bool answered = viewer_menu && menu_kind == Menu_Kind::TAKE_OVER;
+    const std::optional<Unfinished_Game> unfinished = answered ? std::nullopt : Find_Unfinished_Game();
+    if (!unfinished) {
+        if (answered) {
+            viewer_menu = false;
+            Open_Menu(std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(true)));
+            menu_kind = Menu_Kind::IN_GAME;
+        }
+        take_over_asked = true;
+        return;
+    }
+    for (const std::string& line : Replace_Question(*unfinished, Replacing::TAKEN_OVER)) {
+        New_Mail(line, {255, 255, 0});
+        std::cout << line << '\n';
+    }
+    std::cout << std::flush;
+    Open_Menu(std::make_unique<Menu>(std::vector<MenuItem>{
+        {std::nullopt, std::nullopt, {}},
+        // TRANSLATORS: answers the question before a watched game is taken over.
+        {MenuCommand::TAKE_OVER, tr("Take Over"), {Hot_Key("Take Over", "T")}},
+        {std::nullopt, std::nullopt, {}},
+        {MenuCommand::CANCEL, tr("Cancel"), {SDLK_ESCAPE}},
+    }));
+    menu_kind = Menu_Kind::TAKE_OVER;
+    viewer_menu = true;
+}
+
+void Game::Open_Watch_Menu() {
+    Open_Menu(std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(true)));
+    menu_kind = Menu_Kind::IN_GAME;
+    viewer_menu = true;
+}
+
 void Game::Play_On_From_Here() {
     take_over_asked = false;
     const double day = g->game_time.Get_Day();
@@ -992,6 +1039,8 @@ void Game::Play_On_From_Here() {
     demo = std::make_shared<Game_Random>();
     std::unique_ptr<Game_Data> old = std::move(g);
     g = Game_From_State(state, demo, &Hooks());
+    // The squares that flashed a loss go on flashing: the player sees the frame watched.
+    g->net->losses.flashes = old->net->losses.flashes;
     ui = std::make_unique<User_Interface>(*g->net, *demo);
     old.reset();
     keep = true;

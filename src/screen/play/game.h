@@ -125,7 +125,10 @@ class Game : public Special_Action_Target, private Viewer_Host {
     void Silence_Alarm() override { frame.alarm.Set(0.0); }
     Menu* Shown_Menu() override;
     int Map_Side() const override { return game_screen_surf.height(); }
-    void Take_Over() override { take_over_asked = true; }
+    // Takes over at once, or first asks whether the unfinished game may be replaced.
+    void Take_Over() override;
+    // The menu while watching: sound, back to watching, leave; nothing saved or restored.
+    void Open_Watch_Menu() override;
     // Stops watching and plays on from the frame shown, as a new kept game.
     void Play_On_From_Here();
     void Handle_Event(const Event& e);
@@ -184,7 +187,9 @@ class Game : public Special_Action_Target, private Viewer_Host {
 
     std::unique_ptr<Menu> current_menu;
     // What the current menu is, so that its command is handled the right way.
-    enum class Menu_Kind { IN_GAME, END, SAVE, RESTORE } menu_kind = Menu_Kind::IN_GAME;
+    enum class Menu_Kind { IN_GAME, END, SAVE, RESTORE, TAKE_OVER } menu_kind = Menu_Kind::IN_GAME;
+    // A menu the viewer opened (its menu, or the question before a take over) shows.
+    bool viewer_menu = false;
     // The menu a slot menu goes back to: the end menu's Restore Game returns there while the
     // game stays over.
     Menu_Kind slots_from = Menu_Kind::IN_GAME;

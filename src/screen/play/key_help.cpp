@@ -95,6 +95,7 @@ std::vector<Key_Help_Row> Watch_Key_Rows() {
         {tr("Mouse moved"), tr("Shows the strip: day, season, speed and progress")},
         {tr("Click on the strip"), tr("Jump there, whether the strip shows or not")},
         {"T", tr("Take over: play on from the frame shown, as a new game")},
+        {Key_Name(SDLK_ESCAPE), tr("The menu: sound, or leave the recording")},
         {tr("F11 or Alt+Enter"), tr("Fullscreen or window")},
         {tr("F1 or ?"), tr("This help")},
     };

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <climits>
 #include <iostream>
@@ -29,6 +30,7 @@ constexpr std::chrono::milliseconds JUMP_SLICE{30};
 
 Viewer::Viewer(Viewer_Host& viewer_host, std::string recording)
     : host(viewer_host), file(std::move(recording)) {
+    frames_before = std::lround(host.Viewed_Game().game_time.time() * FRAME_RATE);
     // The tutor's lessons are one for the whole program and live outside a game's snapshot:
     // a tutorial jumps by replaying from its start.
     if (host.Viewed_Game().challenge != MenuCommand::TUTORIAL) {
@@ -124,7 +126,11 @@ void Viewer::Handle_Event(const Event& e) {
         case Event_Kind::KEY_DOWN: {
             const Watch_Command command = Watch_Key(e.key);
             if (command == Watch_Command::NONE) {
-                if (menu) menu->Key_Press(e.key);
+                if (menu) {
+                    menu->Key_Press(e.key);
+                } else if (e.key == SDLK_ESCAPE) {
+                    host.Open_Watch_Menu();
+                }
                 break;
             }
             Keep_Strip_Up();
@@ -271,7 +277,7 @@ std::optional<Watch_View> Viewer::Strip_View() {
     const Game_Data& g = host.Viewed_Game();
     Watch_View view;
     view.day = static_cast<int>(g.game_time.Get_Day());
-    view.last_day = static_cast<int>(last_frame / FRAME_RATE);
+    view.last_day = static_cast<int>((frames_before + last_frame) / FRAME_RATE);
     view.season = g.season_fx->name;
     view.pace = pace.Label();
     view.frame = frame;

@@ -39,8 +39,11 @@ class Viewer_Host {
     // The menu the player sees now (the end menu at the end), or none.
     virtual Menu* Shown_Menu() = 0;
     // Asks to stop watching at the frame shown and play on from there, once this frame's
-    // input is handled; the viewer is gone after.
+    // input is handled (and, where it would replace the unfinished game, once the player says
+    // so); the viewer is gone after.
     virtual void Take_Over() = 0;
+    // Opens the menu that leaves the recording (Escape while no menu shows).
+    virtual void Open_Watch_Menu() = 0;
     // The side of the square map view the strip lies over.
     virtual int Map_Side() const = 0;
 };
@@ -119,6 +122,9 @@ class Viewer {
     std::optional<std::string> damage;
     // SDL ticks until which the strip stays up.
     std::uint32_t strip_until = 0;
+    // The game frames played before the recording's first frame: a restored, continued or
+    // taken-over game's recording begins on its own day.
+    long frames_before = 0;
 };
 
 }  // namespace tolvane

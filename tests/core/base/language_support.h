@@ -39,6 +39,8 @@ class Spoken_Language {
         // English again, chosen while the variables still say English, so that the numbers
         // and dates keep the C locale's form too.
         ::unsetenv("LANGUAGE");
+        // A test may have set the locale meanwhile, to see a desktop's number and date forms.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         Choose_Language("/nonexistent");
         for (const auto& [name, value] : saved) {
             if (value) {

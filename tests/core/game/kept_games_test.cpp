@@ -259,6 +259,30 @@ TEST(Kept_Recording, GameFromAStatePlaysBackFromThatState) {
     EXPECT_EQ(Play_To_End(copy).state, run.state);
 }
 
+// A game taken over waits for Space; left at once, its recording holds the state and the end
+// record and no frame. Its playback ends before its first frame, on the state it began from.
+TEST(Kept_Recording, AGameFromAStateLeftBeforeItsFirstFramePlaysBackToThatState) {
+    Scratch_Home home;
+    Driver_Options first;
+    first.seed = 78;
+    Driver original(first);
+    original.Run_Until_Day(12.0);
+    const std::vector<std::uint8_t> saved = Encode_Snapshot(original.Game());
+
+    const std::string file = (home.dir.path() / "left-at-once.rec").string();
+    const Kept_Run run = Record_Kept(file, MenuCommand::BEGINNER, 0.0, 3u, std::nullopt, saved);
+    ASSERT_EQ(run.frames, 0);
+    ASSERT_EQ(Read_Packets(file).back().name, END_PACKET);
+
+    Driver_Options options;
+    options.mode = PlayMode::PLAYBACK;
+    options.playback_file = file;
+    Driver played(options);
+    EXPECT_THROW(played.Frame(), PlaybackEOF);
+    EXPECT_EQ(State_Of(played.Game()), run.state);
+    EXPECT_EQ(played.Game().historian, run.history);
+}
+
 TEST(Kept_Recording, RestoreFinishesTheKeptRecordingOfTheGameLeft) {
     Scratch_Home home;
     const std::string folder = (home.dir.path() / "games").string();

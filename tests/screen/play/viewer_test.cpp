@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/game/recording_tools.h"
+#include "core/game/scratch_home.h"
 #include "game/film.h"
+#include "game/kept_games.h"
 #include "game/seek.h"
+#include "game/snapshot.h"
 #include "game/soak.h"
 
 namespace tolvane {
@@ -22,6 +25,7 @@ namespace {
 using testing_support::Packet_Bytes;
 using testing_support::Read_Packets;
 using testing_support::Scratch_File;
+using testing_support::Scratch_Home;
 using testing_support::Write_Raw;
 
 // A long Peaceful game as the soak tool records it, kept whole (with END), and as an older
@@ -73,6 +77,7 @@ class Fake_Host : public Viewer_Host {
     void Silence_Alarm() override {}
     Menu* Shown_Menu() override { return nullptr; }
     void Take_Over() override {}
+    void Open_Watch_Menu() override { ++menus_opened; }
     int Map_Side() const override { return 768; }
 
     std::unique_ptr<Driver> shown;
@@ -80,6 +85,7 @@ class Fake_Host : public Viewer_Host {
     bool close = false;
     int close_looks = 0;
     int jumps = 0;
+    int menus_opened = 0;
 };
 
 Event Key_Down(int key) {
@@ -196,6 +202,61 @@ TEST(Viewer_Count, EndRecordAndDamageAreKnownAsBefore) {
         ASSERT_TRUE(viewer.Damage());
         EXPECT_EQ(*viewer.Damage(), text);
     }
+}
+
+// Escape opens the menu that leaves the recording wherever the viewer stands: playing,
+// paused, or stopped on damage found at once (where no end menu ever comes).
+TEST(Viewer_Leaving, EscapeOpensTheMenuWhereverTheViewerStands) {
+    const Long_Recordings& r = Long_Game();
+    const struct {
+        const char* what;
+        std::vector<int> keys_before;
+        bool damaged;
+    } cases[] = {
+        {"playing", {}, false},
+        {"paused", {SDLK_SPACE}, false},
+        {"stopped on damage", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fake_Host host(r.with_end);
+        Viewer viewer(host, r.with_end);
+        for (int key : c.keys_before) viewer.Handle_Event(Key_Down(key));
+        if (c.damaged) viewer.Stop_On_Error("damaged before its first frame");
+        viewer.Handle_Event(Key_Down(SDLK_q));
+        EXPECT_EQ(host.menus_opened, 0) << "a key that is no command opened the menu";
+        viewer.Handle_Event(Key_Down(SDLK_ESCAPE));
+        EXPECT_EQ(host.menus_opened, 1);
+    }
+}
+
+// A restored, continued or taken-over game's recording begins on the day it was taken from:
+// the strip counts its last day on from there.
+TEST(Viewer_Count, TheLastDayOfARecordingFromALaterDayCountsOnFromIt) {
+    Scratch_Home home;
+    Driver_Options first;
+    first.seed = 91;
+    Driver original(first);
+    original.Run_Until_Day(20.0);
+    Driver_Options options;
+    options.mode = PlayMode::RECORD;
+    options.record_file = Scratch_File("viewer-from-day-20.rec");
+    options.kept = true;
+    options.start_state = Encode_Snapshot(original.Game());
+    options.origin = "Restored game";
+    {
+        Driver recorded(options);
+        recorded.Run_Until_Day(25.5);
+        Finish_Kept_Game(*recorded.Recorder(), recorded.Game());
+    }
+    Fake_Host host(options.record_file);
+    Viewer viewer(host, options.record_file);
+    for (int i = 0; i < 1000000 && viewer.Counting(); ++i) viewer.Prepare(true);
+    viewer.Handle_Event(Key_Down(SDLK_SPACE));
+    const std::optional<Watch_View> strip = viewer.Strip_View();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->day, 20);
+    EXPECT_EQ(strip->last_day, 25);
 }
 
 }  // namespace

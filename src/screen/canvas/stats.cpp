@@ -135,8 +135,10 @@ RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> 
     return frame;
 }
 
-void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list, Colour back) {
+void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list,
+                       std::optional<Colour> back) {
     if (!output) return;
+    const auto shade = [&](Colour c) { return back ? Readable_On(c, *back) : c; };
     const int s3 = Get_Scaled_Size(3), s5 = Get_Scaled_Size(5), s6 = Get_Scaled_Size(6),
               s8 = Get_Scaled_Size(8);
     const int w = output.width();
@@ -147,7 +149,7 @@ void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tup
             y += s8;
             if (const std::string label = Meter_Label(*bar); !label.empty()) {
                 const SurfaceType text =
-                    Render_Text(label, PANEL_LABEL_SIZE, Readable_On(Label_Colour(*bar), back));
+                    Render_Text(label, PANEL_LABEL_SIZE, shade(Label_Colour(*bar)));
                 output.Blit(text, {static_cast<int>(Floor_Div(w - text.width(), 2)), y});
                 y += text.height();
             }
@@ -162,7 +164,7 @@ void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tup
             y += TTF_FontHeight(font);
             continue;
         }
-        const Colour c = Readable_On(line.colour.value_or(Colour{255, 255, 255}), back);
+        const Colour c = shade(line.colour.value_or(Colour{255, 255, 255}));
         SDL_Surface* raw = TTF_RenderUTF8_Blended(
             font, text.c_str(),
             SDL_Color{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b), 255});

@@ -13,10 +13,11 @@
 namespace tolvane {
 
 // Draws the lines one below the other, centred across `output`, on no background; a meter's
-// label is a line of its own below it. `back` is the colour the caller filled the panel with:
-// a text whose colour would not stand out on it is drawn in a shade that does (Readable_On).
+// label is a line of its own below it. Given `back`, the colour the caller filled the panel
+// with, a text whose colour would not stand out on it is drawn in a shade that does
+// (Readable_On); without it, every text keeps its colour.
 void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list,
-                       Colour back = Colour{0, 0, 0});
+                       std::optional<Colour> back = std::nullopt);
 
 // How far apart two colours' lightnesses are: the ratio of their relative luminances (each
 // plus 0.05), from 1 for alike to 21 for black on white.

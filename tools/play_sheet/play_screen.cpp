@@ -48,7 +48,7 @@ void Offscreen_Play_Screen::Draw_Frame(const Frame_State& frame, bool paused) {
     ui->Draw_Stats(stats_surf, g.Default_Stats(frame.cur_time), g.Brief_Stats(frame.cur_time));
     ui->Draw_Controls(controls_surf);
     global_stats_surf.Fill(frame.stats_back);
-    Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g.net->hub, frame));
+    Draw_Stats_Window(global_stats_surf, City_Panel_Lines(*g.net->hub, frame), frame.stats_back);
     tutor::Draw(screen);
     if (menu) {
         menu->Draw(screen, std::nullopt);

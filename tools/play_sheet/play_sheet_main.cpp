@@ -224,6 +224,11 @@ int main(int argc, char** argv) {
         if (!told.empty()) New_Mail(told.front().text, told.front().colour);
     }
     Shot(driver, "danger", Extra::SELECTION, out);
+    // The same in the dark phase of the City panel's flash.
+    driver.Frame_Data().bright = false;
+    driver.Game().Check_Pressure(driver.Frame_Data(), true);
+    Shot(driver, "danger-dark", Extra::NONE, out);
+    driver.Frame_Data().bright = true;
 
     // The tutorial's end, reached during a countdown: "You Survived", its menu, and no
     // countdown or warning left in the City panel.

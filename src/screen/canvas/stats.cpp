@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,12 +27,38 @@ Colour Label_Colour(const BarMeterStatTuple& bar) {
     return {(bar.colour.r + 255) / 2, (bar.colour.g + 255) / 2, (bar.colour.b + 255) / 2};
 }
 
+double Luminance(Colour c) {
+    const auto linear = [](int v) {
+        const double s = std::clamp(v, 0, 255) / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
 long long Floor_Div(long long a, long long b) {
     long long q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 }  // namespace
+
+double Contrast(Colour a, Colour b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Colour Readable_On(Colour colour, Colour back) {
+    if (Contrast(colour, back) >= TEXT_CONTRAST) return colour;
+    const Colour white{255, 255, 255}, black{0, 0, 0};
+    const Colour toward = Contrast(white, back) >= Contrast(black, back) ? white : black;
+    // The first of 32 steps toward white (or black) that stands out; the last one always does.
+    for (int step = 1; step <= 32; ++step) {
+        const auto mix = [&](int from, int to) { return from + (to - from) * step / 32; };
+        const Colour shade{mix(colour.r, toward.r), mix(colour.g, toward.g), mix(colour.b, toward.b)};
+        if (Contrast(shade, back) >= TEXT_CONTRAST) return shade;
+    }
+    return toward;
+}
 
 std::string Meter_Label(const BarMeterStatTuple& bar) {
     if (!bar.reading) return {};
@@ -108,8 +135,10 @@ RectType Draw_Bar_Meter(SurfaceType& output, std::span<const BarMeterStatTuple> 
     return frame;
 }
 
-void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list) {
+void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list,
+                       std::optional<Colour> back) {
     if (!output) return;
+    const auto shade = [&](Colour c) { return back ? Readable_On(c, *back) : c; };
     const int s3 = Get_Scaled_Size(3), s5 = Get_Scaled_Size(5), s6 = Get_Scaled_Size(6),
               s8 = Get_Scaled_Size(8);
     const int w = output.width();
@@ -119,7 +148,8 @@ void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tup
             Draw_Bar_Meter(output, std::span(bar, 1), {w / 2, y + s3}, w * 4 / 5, s6);
             y += s8;
             if (const std::string label = Meter_Label(*bar); !label.empty()) {
-                const SurfaceType text = Render_Text(label, PANEL_LABEL_SIZE, Label_Colour(*bar));
+                const SurfaceType text =
+                    Render_Text(label, PANEL_LABEL_SIZE, shade(Label_Colour(*bar)));
                 output.Blit(text, {static_cast<int>(Floor_Div(w - text.width(), 2)), y});
                 y += text.height();
             }
@@ -134,7 +164,7 @@ void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tup
             y += TTF_FontHeight(font);
             continue;
         }
-        const Colour c = line.colour.value_or(Colour{255, 255, 255});
+        const Colour c = shade(line.colour.value_or(Colour{255, 255, 255}));
         SDL_Surface* raw = TTF_RenderUTF8_Blended(
             font, text.c_str(),
             SDL_Color{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b), 255});

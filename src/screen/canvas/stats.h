@@ -13,8 +13,21 @@
 namespace tolvane {
 
 // Draws the lines one below the other, centred across `output`, on no background; a meter's
-// label is a line of its own below it.
-void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list);
+// label is a line of its own below it. Given `back`, the colour the caller filled the panel
+// with, a text whose colour would not stand out on it is drawn in a shade that does
+// (Readable_On); without it, every text keeps its colour.
+void Draw_Stats_Window(SurfaceType& output, std::span<const StatTuple> stats_tuple_list,
+                       std::optional<Colour> back = std::nullopt);
+
+// How far apart two colours' lightnesses are: the ratio of their relative luminances (each
+// plus 0.05), from 1 for alike to 21 for black on white.
+double Contrast(Colour a, Colour b);
+// The least contrast that a panel's text keeps against its background: enough to read large
+// text at a glance.
+inline constexpr double TEXT_CONTRAST = 3.0;
+// `colour` where it has TEXT_CONTRAST on `back`; otherwise the shade of it nearest to it, mixed
+// toward white (or black, on a light background), that has.
+Colour Readable_On(Colour colour, Colour back);
 
 // A meter of one bar per item centred on `centre_pos`; returns the meter's rectangle. A
 // positive value on a total of 0 or less shows a full bar.

@@ -701,7 +701,7 @@ bool Game::Draw_City_Panel() {
         (static_cast<std::size_t>(back.r * 65536 + back.g * 256 + back.b) * 0x9e3779b97f4a7c15ULL);
     if (hash == city_panel_hash) return false;
     global_stats_surf.Fill(back);
-    Draw_Stats_Window(global_stats_surf, lines);
+    Draw_Stats_Window(global_stats_surf, lines, back);
     city_panel_hash = hash;
     return true;
 }

@@ -277,6 +277,9 @@ void User_Interface::Draw_Game(SurfaceType& whole, const Quiet_Season& season_fx
 
     if (full_update) {
         output.Blit(background, {0, 0});
+        // The backdrop now covers the pipes' old dots. Their remembered places may belong to
+        // another size of the map (after a resize): painted over, they would leave specks.
+        for (const auto& pipe : net->pipe_list) pipe->dot_positions.clear();
         // Everything changed; a shaken view (always redrawn whole) also uncovers its edges.
         changed_all = true;
         changed_areas.clear();

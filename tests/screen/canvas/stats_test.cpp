@@ -118,6 +118,42 @@ TEST_F(Stats_Test, LinesStackFromTheTopWithMetersTakingEightPixels) {
     EXPECT_EQ(Run(s, 13 + text_h + 2, GREEN), 158);
 }
 
+// A text keeps its own colour wherever it stands out; elsewhere it moves toward white on a
+// dark background and toward black on a light one, no farther than it must.
+TEST(Readable_On, KeepsAReadableColourAndMovesAnotherOnlyAsFarAsItMust) {
+    const struct {
+        const char* name;
+        Colour colour, back;
+        bool kept, lighter;
+    } cases[] = {
+        {"red on black", RED, {0, 0, 0}, true, false},
+        {"dark red on dark red", {128, 0, 0}, {100, 0, 0}, false, true},
+        {"dark orange on dark brown", {128, 50, 0}, {50, 25, 0}, false, true},
+        {"black on black", {0, 0, 0}, {0, 0, 0}, false, true},
+        {"pale yellow on white", {255, 255, 200}, {255, 255, 255}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Colour shade = Readable_On(c.colour, c.back);
+        EXPECT_GE(Contrast(shade, c.back), 3.0);
+        if (c.kept) {
+            EXPECT_EQ(shade, c.colour);
+            continue;
+        }
+        const int moved = (shade.r - c.colour.r) + (shade.g - c.colour.g) + (shade.b - c.colour.b);
+        EXPECT_EQ(moved > 0, c.lighter) << moved;
+        // Only just past the least contrast: still its own hue, not plain white or black.
+        EXPECT_LT(Contrast(shade, c.back), 3.5);
+    }
+}
+
+TEST(Contrast, RunsFromOneForAlikeToTwentyOneForBlackOnWhite) {
+    EXPECT_DOUBLE_EQ(Contrast({90, 30, 200}, {90, 30, 200}), 1.0);
+    EXPECT_NEAR(Contrast({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
+    EXPECT_DOUBLE_EQ(Contrast({255, 0, 0}, {0, 0, 0}), Contrast({0, 0, 0}, {255, 0, 0}));
+    EXPECT_NEAR(Contrast({255, 0, 0}, {0, 0, 0}), 5.252, 1e-3);
+}
+
 TEST_F(Stats_Test, NothingToDrawLeavesThePanelAlone) {
     SurfaceType s = Panel(50, 50);
     Draw_Stats_Window(s, std::vector<StatTuple>{});

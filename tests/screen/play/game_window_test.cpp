@@ -26,6 +26,7 @@
 #include "game/pause.h"
 #include "game/save_game.h"
 #include "play/game.h"
+#include "play/particle_draw.h"
 #include "screen/canvas/media_support.h"
 
 namespace tolvane {
@@ -417,6 +418,124 @@ TEST_F(Game_Window_Test, TheCityPanelStandsInItsReadablePhaseWhileTheGameStandsS
         } else {
             EXPECT_GT(dark[i], 0) << "the running game's panel never showed its dark phase";
         }
+    }
+}
+
+// A pipe's dots are painted over each frame where they were last drawn. Switching into
+// fullscreen and back changes the map's scale, and each switch must show the frame that a
+// fresh drawing at the new size shows, with no speck where the other size drew a dot.
+TEST_F(Game_Window_Test, EachFullscreenSwitchShowsTheFrameDrawnAfresh) {
+    const char* const switches[] = {"into fullscreen", "back to the window"};
+    enum class Step { RUN, PAUSE, SWITCH, SWITCHED, REDRAWN, DONE } step = Step::RUN;
+    constexpr int BOUND = 600;  // presents to wait for a switch, however slow the machine
+    Game game(events, clock, std::nullopt, MenuCommand::BEGINNER, PlayMode::OFF, "", "");
+    game.presents_per_second = 0;
+    std::size_t at = 0;
+    int n = 0;
+    bool dots_shown = false, timed_out = false;
+    SurfacePosition window_size{}, size_after{}, drawn_before{};
+    SurfaceType switched;
+    std::vector<long> differing(std::size(switches), -1);
+    std::vector<std::string> first_differing(std::size(switches));
+    const auto next = [&](Step s) {
+        step = s;
+        n = 0;
+    };
+    const auto Window_Size = [&] {
+        SurfacePosition size;
+        SDL_GetWindowSize(events.window(), &size.x, &size.y);
+        return size;
+    };
+    const auto Drawn_Size = [](const SurfaceType& drawn) { return SurfacePosition{drawn.width(), drawn.height()}; };
+    game.on_present = [&](const SurfaceType& window, const std::vector<RectType>&, bool) {
+        ++n;
+        // The steam's particles are made anew with each layout: the same looks each time.
+        Particle_Generator().seed(5);
+        switch (step) {
+            case Step::RUN:
+                if (n < 30) return;
+                for (const auto& pipe : game.Data().net->pipe_list)
+                    dots_shown |= !pipe->dot_positions.empty();
+                Push_Key(SDLK_SPACE);
+                next(Step::PAUSE);
+                break;
+            case Step::PAUSE:
+                if (n == 4) {
+                    // Fullscreen covers the desktop; the window comes back at its old size.
+                    if (at == 0) {
+                        window_size = Window_Size();
+                        SDL_Rect desktop{};
+                        if (SDL_GetDisplayBounds(0, &desktop) != 0) {
+                            ADD_FAILURE() << SDL_GetError();
+                            next(Step::DONE);
+                            break;
+                        }
+                        size_after = {desktop.w, desktop.h};
+                    } else {
+                        size_after = window_size;
+                    }
+                    drawn_before = Drawn_Size(window);
+                    Push_Key(SDLK_F11);
+                    next(Step::SWITCH);
+                }
+                break;
+            case Step::SWITCH:
+                // The drawn frame must have the new size too, not only the window.
+                if (n > BOUND) {
+                    timed_out = true;
+                    next(Step::DONE);
+                } else if (Window_Size() == size_after && Drawn_Size(window) != drawn_before) {
+                    next(Step::SWITCHED);
+                }
+                break;
+            case Step::SWITCHED:
+                // A few frames after the switch, what it shows; then the same size laid out anew.
+                if (n == 3) {
+                    switched = window.Copy();
+                    SDL_Event e{};
+                    e.type = SDL_WINDOWEVENT;
+                    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                    e.window.data1 = window.width();
+                    e.window.data2 = window.height();
+                    SDL_PushEvent(&e);
+                    next(Step::REDRAWN);
+                }
+                break;
+            case Step::REDRAWN:
+                if (n == 3) {
+                    differing[at] = 0;
+                    const auto a = testing_media::Pixel_Bytes(switched),
+                               b = testing_media::Pixel_Bytes(window);
+                    EXPECT_EQ(a.size(), b.size()) << switches[at] << ": the size changed again";
+                    for (std::size_t i = 0; i < std::min(a.size(), b.size()); i += 4) {
+                        if (std::memcmp(&a[i], &b[i], 4) == 0) continue;
+                        if (differing[at]++ == 0) {
+                            const long p = static_cast<long>(i / 4);
+                            first_differing[at] = "(" + std::to_string(p % window.width()) + ", " +
+                                                  std::to_string(p / window.width()) + ")";
+                        }
+                    }
+                    if (++at < std::size(switches)) {
+                        next(Step::PAUSE);
+                        n = 3;
+                    } else {
+                        next(Step::DONE);
+                    }
+                }
+                break;
+            case Step::DONE:
+                Push_Quit();
+                return;
+        }
+        Push_Motion(5, 5);  // a paused game waits for input
+    };
+    game.Main_Loop();
+    ASSERT_FALSE(timed_out) << switches[at] << ": the window never took " << size_after.x << " x "
+                            << size_after.y;
+    ASSERT_TRUE(dots_shown) << "no pipe showed its dots: the test proves nothing";
+    for (std::size_t i = 0; i < std::size(switches); ++i) {
+        SCOPED_TRACE(switches[i]);
+        EXPECT_EQ(differing[i], 0) << "first at " << first_differing[i];
     }
 }
 

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "canvas/draw.h"
@@ -21,6 +23,7 @@
 #include "canvas/menu.h"
 #include "canvas/resource.h"
 #include "canvas/screen_height.h"
+#include "canvas/stats.h"
 #include "game/game_data.h"
 #include "play/game.h"
 #include "screen/canvas/media_support.h"
@@ -264,6 +267,67 @@ class Play_View : public ::testing::Test {
     std::unique_ptr<User_Interface> ui;
     SurfaceType controls = SurfaceType::Create_Opaque(232, 313);
 };
+
+// The City panel flashes while the City is short of steam. Every line stays readable in
+// both phases of the flash: drawn alone on the panel's background, some pixel of each text
+// (a meter's reading, below its bar) stands out from it at least 3:1, as large text needs.
+TEST_F(Play_View, EveryLineOfTheFlashingCityPanelStandsOutInBothPhases) {
+    const struct {
+        const char* name;
+        double pressure;
+        bool bright;
+    } cases[] = {
+        {"danger, lit", 3.0, true},
+        {"danger, dark", 3.0, false},
+        {"warning, lit", 5.0, true},
+        {"warning, dark", 5.0, false},
+    };
+    const auto luminance = [](Colour4 c) {
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    Frame_State frame;
+    frame.flash = false;
+    int dark_phases = 0;
+    for (const auto& c : cases) {
+        frame.bright = c.bright;
+        g->net->hub->steam.charge = c.pressure;
+        g->Check_Pressure(frame, false);
+        const Colour back = frame.stats_back;
+        dark_phases += back != Colour{0, 0, 0};
+        const Colour4 back4{back.r, back.g, back.b, 255};
+        const std::vector<StatTuple> lines = City_Panel_Lines(*g->net->hub, frame);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(std::string(c.name) + ", line " + std::to_string(i));
+            const auto* meter = std::get_if<BarMeterStatTuple>(&lines[i].content);
+            if (meter && Meter_Label(*meter).empty()) continue;  // a bar alone, no text
+            SurfaceType panel = SurfaceType::Create_Opaque(232, 140);
+            panel.Fill(back);
+            Draw_Stats_Window(panel, std::span(&lines[i], 1), back);
+            // A meter's text starts below the last row of its grey frame.
+            int top = 0;
+            if (meter) {
+                for (int y = 0; y < panel.height(); ++y) {
+                    for (int x = 0; x < panel.width(); ++x) {
+                        if (*Get_Pixel(panel, {x, y}) == Colour4{128, 128, 128, 255}) top = y + 1;
+                    }
+                }
+            }
+            double best = 1.0;
+            for (int y = top; y < panel.height(); ++y) {
+                for (int x = 0; x < panel.width(); ++x) {
+                    const double a = luminance(*Get_Pixel(panel, {x, y})), b = luminance(back4);
+                    best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+                }
+            }
+            EXPECT_GE(best, 3.0);
+        }
+    }
+    EXPECT_EQ(dark_phases, 2) << "the flash's dark phases did not darken the panel";
+}
 
 TEST_F(Play_View, TheDayAndSeasonStayInSightWhateverIsSelected) {
     // At 768 lines, below the longest description (the City's, with its upgrade meter) and

@@ -50,6 +50,15 @@ std::optional<Unfinished_Game> Find_Unfinished_Game();
 std::vector<std::string> Replace_Question(const Unfinished_Game& unfinished, bool restoring);
 std::vector<MenuItem> Replace_Menu_Items(bool restoring);
 
+// The three lines of text at the top of the title screen: the program's `name`, who made
+// it, and its version.
+std::vector<std::string> Title_Lines(const std::string& name);
+
+// Where the title screen's menus may stand on a window `width` by `height`: the right half
+// (the left shows the game's name in large letters), below the three lines of text at the
+// top, with a margin on every side.
+RectType Title_Menu_Room(int width, int height);
+
 // Shows the title screen until the player quits; then returns true. Games started from it
 // share the frame clock.
 bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event);

@@ -54,6 +54,10 @@ std::vector<MenuItem> Replace_Menu_Items(bool restoring);
 // it, and its version.
 std::vector<std::string> Title_Lines(const std::string& name);
 
+// Draws the title screen without its menu on `screen`: the picture, the game's name in large
+// letters and the three lines; returns the picture alone, scaled to the screen.
+SurfaceType Draw_Title(SurfaceType& screen, const std::string& name);
+
 // Where the title screen's menus may stand on a window `width` by `height`: the right half
 // (the left shows the game's name in large letters), below the three lines of text at the
 // top, with a margin on every side.

@@ -106,7 +106,8 @@ constexpr int TITLE_LINE_SIZE = 11;
 constexpr const char* ATTRIBUTION_LINE = N_("A steam network under siege, built by the Tolvane developers");
 static_assert(ATTRIBUTION == std::string_view(ATTRIBUTION_LINE));
 
-// The title picture and lettering drawn for a screen of this size.
+}  // namespace
+
 SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     const int width = screen.width(), height = screen.height();
     SurfaceType picture = Load_Image(Images::mainmenu);
@@ -129,6 +130,8 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     }
     return picture;
 }
+
+namespace {
 
 // The question's lines, white over a black shadow, centred on `centre_x` and ending just
 // above `bottom`.

@@ -2,14 +2,17 @@
 // and Past Games, the largest, at every size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_menu.h"
 #include "app/past_games.h"
 #include "canvas/menu.h"
+#include "canvas/resource.h"
 #include "canvas/screen_height.h"
 #include "core/base/language_support.h"
 #include "screen/canvas/fitting_support.h"
@@ -86,6 +89,38 @@ TEST(Title_Fitting, TheTitleMenusAndQuestionsFitInEveryLanguage) {
     std::string report;
     for (const std::string& m : misfits) report += m + "\n";
     EXPECT_TRUE(misfits.empty()) << report;
+}
+
+// The room for menus holds none of what the title draws over its picture (the game's name
+// in large letters, the lines of text at the top), at the usual sizes and shapes of window,
+// with the game's own pictures, in the longest language.
+TEST(Title_Fitting, TheRoomForMenusLeavesTheTitlesNameAndLinesClear) {
+    const std::filesystem::path catalogues = std::filesystem::path(TOLVANE_BINARY_DIR) / "data" / "locale";
+    Fonts_At_768 fonts;
+    Set_DATA_DIR(std::filesystem::path(TOLVANE_BINARY_DIR) / "data");
+    Initialise();
+    testing::Spoken_Language speaking("de", catalogues);
+    const SurfacePosition sizes[] = {{1024, 768}, {1440, 1080}, {1920, 1080}, {2880, 2160}};
+    for (const SurfacePosition size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Set_Screen_Height(size.y);
+        SurfaceType screen = SurfaceType::Create_Opaque(size.x, size.y);
+        const SurfaceType picture = Draw_Title(screen, "Tolvane");
+        const RectType room = Title_Menu_Room(size.x, size.y);
+        const std::vector<unsigned char> drawn = Pixel_Bytes(screen), plain = Pixel_Bytes(picture);
+        ASSERT_EQ(drawn.size(), plain.size());
+        // The highest and leftmost pixel in the room that the title drew over.
+        std::optional<SurfacePosition> covered;
+        for (int y = room.top; y < room.bottom() && !covered; ++y) {
+            for (int x = room.left; x < room.right() && !covered; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * size.x + x) * 4;
+                if (!std::equal(&drawn[at], &drawn[at] + 4, &plain[at])) covered = SurfacePosition{x, y};
+            }
+        }
+        EXPECT_FALSE(covered) << "the title drew at " << covered->x << ", " << covered->y;
+        EXPECT_GE(room.width, size.x / 3);
+    }
+    Set_Screen_Height(768);
 }
 
 // Past Games at its fullest (as many rows as fit, each page of the longest, the note and

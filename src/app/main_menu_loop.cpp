@@ -21,8 +21,8 @@
 #include "game/kept_games.h"
 #include "game/save_game.h"
 #include "play/game.h"
-#include "play/review.h"
 #include "play/key_help.h"
+#include "play/review.h"
 #include "play/save_menu.h"
 
 namespace tolvane {

@@ -53,11 +53,12 @@ Past_Game_Row Past_Game_Row_Of(const Kept_Game& game) {
         when = Local_Time(tr("%a %e %b %Y %H:%M"), local);
     }
     // The error is kept in English; one the game wrote itself has a translation.
-    if (game.outcome == Kept_Outcome::DAMAGED) return {tr_f("%s, damaged", when.c_str()), tr(game.error.c_str()), game.file};
+    if (game.outcome == Kept_Outcome::DAMAGED)
+        return {tr_f("%s, damaged", when.c_str()), tr(game.error.c_str()), game.file};
     const long days = static_cast<long>(game.days);
     // TRANSLATORS: a past game: when it began, its level, its days and how it ended.
-    return {tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", static_cast<unsigned long>(days), when.c_str(),
-                  Level_Label(game.level), days, Outcome_Name(game.outcome)),
+    return {tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", static_cast<unsigned long>(days),
+                  when.c_str(), Level_Label(game.level), days, Outcome_Name(game.outcome)),
             Origin_Note(game.origin), game.file};
 }
 
@@ -164,7 +165,8 @@ std::vector<MenuItem> Past_Games::Items() const {
     items.push_back(gap);
     // Each page turn shows, and takes its keys, only where it leads to a page.
     if (page > 0) items.push_back({MenuCommand::PREV, tr("Previous Page"), {SDLK_PAGEUP, SDLK_LEFT}});
-    if (page + 1 < Pages()) items.push_back({MenuCommand::NEXT, tr("Next Page"), {SDLK_PAGEDOWN, SDLK_RIGHT}});
+    if (page + 1 < Pages())
+        items.push_back({MenuCommand::NEXT, tr("Next Page"), {SDLK_PAGEDOWN, SDLK_RIGHT}});
     items.push_back({MenuCommand::CANCEL, tr("Back"), {SDLK_ESCAPE}});
     return items;
 }

@@ -21,10 +21,10 @@
 #include "app/app_test_support.h"
 #include "base/config.h"
 #include "base/version.h"
-#include "core/base/language_support.h"
 #include "canvas/draw.h"
 #include "canvas/menu.h"
 #include "canvas/resource.h"
+#include "core/base/language_support.h"
 #include "play/game.h"
 
 namespace tolvane {
@@ -79,9 +79,12 @@ TEST(MainMenuItemsTest, TheTitlesLinesSpeakThePlayersLanguage) {
         const char* language;
         Lines lines;
     } cases[] = {
-        {"", {"Tolvane", "A steam network under siege, built by the Tolvane developers", "Game version " + version}},
+        {"",
+         {"Tolvane", "A steam network under siege, built by the Tolvane developers",
+          "Game version " + version}},
         {"de",
-         {"Tolvane", "Ein belagertes Dampfnetz, gebaut von den Tolvane-Entwicklern", "Spielversion " + version}},
+         {"Tolvane", "Ein belagertes Dampfnetz, gebaut von den Tolvane-Entwicklern",
+          "Spielversion " + version}},
         {"fr",
          {"Tolvane", "Un réseau de vapeur assiégé, bâti par les développeurs de Tolvane",
           "Version du jeu\u00a0: " + version}},

@@ -27,7 +27,8 @@ using Outcome = Past_Games::Outcome;
 
 std::vector<Past_Game_Row> Rows(int count) {
     std::vector<Past_Game_Row> rows;
-    for (int i = 0; i < count; ++i) rows.push_back({"game " + std::to_string(i), "", std::to_string(i) + ".rec"});
+    for (int i = 0; i < count; ++i)
+        rows.push_back({"game " + std::to_string(i), "", std::to_string(i) + ".rec"});
     return rows;
 }
 
@@ -273,7 +274,8 @@ TEST(PastGamesTest, OriginNotesSpeakThePlayersLanguage) {
         {"de", "Imported game", "Imported game"},
         {"de", "Taken over from the game of 2026-12-16 09:21 on day three",
          "Taken over from the game of 2026-12-16 09:21 on day three"},
-        {"de", "Taken over from the game of 2026-12-16 09:21", "Taken over from the game of 2026-12-16 09:21"},
+        {"de", "Taken over from the game of 2026-12-16 09:21",
+         "Taken over from the game of 2026-12-16 09:21"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(*c.language ? c.language : "en") + ": " + c.stored);

@@ -87,11 +87,18 @@ TEST(Key_Help_Rows, TheHelpSpeaksThePlayersLanguage) {
     };
     const Case cases[] = {
         {"", "Keys and buttons", {"Space", "Pause or resume"}, "Return, Keypad Enter, Page Down, Home, End"},
-        {"de", "Tasten und Knöpfe", {"Leertaste", "Anhalten oder fortsetzen"},
+        {"de",
+         "Tasten und Knöpfe",
+         {"Leertaste", "Anhalten oder fortsetzen"},
          "Eingabe, Eingabe (Ziffernblock), Bild ab, Pos1, Ende"},
-        {"fr", "Touches et boutons", {"Espace", "Pause ou reprise"},
+        {"fr",
+         "Touches et boutons",
+         {"Espace", "Pause ou reprise"},
          "Entrée, Entrée (pavé numérique), Page suiv., Début, Fin"},
-        {"xx", "Keys and buttons", {"Space", "Pause or resume"}, "Return, Keypad Enter, Page Down, Home, End"},
+        {"xx",
+         "Keys and buttons",
+         {"Space", "Pause or resume"},
+         "Return, Keypad Enter, Page Down, Home, End"},
     };
     const std::vector<MenuItem> menu = {
         {MenuCommand::WATCH, "Watch", {SDLK_RETURN, SDLK_KP_ENTER, SDLK_PAGEDOWN, SDLK_HOME, SDLK_END}},

@@ -44,6 +44,19 @@ std::vector<MenuItem> Level_Menu_Items();
 // instead, or cancel.
 std::vector<MenuItem> Replace_Menu_Items(bool restoring);
 
+// The three lines of text at the top of the title screen: the program's `name`, who made
+// it, and its version.
+std::vector<std::string> Title_Lines(const std::string& name);
+
+// Draws the title screen without its menu on `screen`: the picture, the game's name in large
+// letters and the three lines; returns the picture alone, scaled to the screen.
+SurfaceType Draw_Title(SurfaceType& screen, const std::string& name);
+
+// Where the title screen's menus may stand on a window `width` by `height`: the right half
+// (the left shows the game's name in large letters), below the three lines of text at the
+// top, with a margin on every side.
+RectType Title_Menu_Room(int width, int height);
+
 // Shows the title screen until the player quits; then returns true. Games started from it
 // share the frame clock.
 bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event);

@@ -13,6 +13,7 @@
 #include "base/primitives.h"
 #include "base/version.h"
 #include "canvas/draw.h"
+#include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/menu.h"
 #include "canvas/render.h"
@@ -20,8 +21,8 @@
 #include "game/kept_games.h"
 #include "game/save_game.h"
 #include "play/game.h"
-#include "play/review.h"
 #include "play/key_help.h"
+#include "play/review.h"
 #include "play/save_menu.h"
 
 namespace tolvane {
@@ -83,7 +84,17 @@ std::vector<MenuItem> Level_Menu_Items() {
 
 namespace {
 
-// The title picture and lettering drawn for a screen of this size.
+// The title's three lines of text (name, attribution, version) at the top of the right half.
+constexpr int TITLE_LINES_TOP = 5;
+constexpr int TITLE_LINE_SIZE = 11;
+
+// The attribution as the title draws it, marked here for the translators.
+// TRANSLATORS: the title screen's second line, under the game's name.
+constexpr const char* ATTRIBUTION_LINE = N_("A steam network under siege, built by the Tolvane developers");
+static_assert(ATTRIBUTION == std::string_view(ATTRIBUTION_LINE));
+
+}  // namespace
+
 SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     const int width = screen.width(), height = screen.height();
     SurfaceType picture = Load_Image(Images::mainmenu);
@@ -96,9 +107,9 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     }
     screen.Blit(picture, {0, 0});
     screen.Blit(letters, {0, 0});
-    int y = 5;
-    for (const std::string& line : {name, std::string(ATTRIBUTION), tr_f("Game version %s", Encode(VERSION).c_str())}) {
-        const SurfaceType text = Render_Text(line, 11, Colour{200, 200, 128});
+    int y = TITLE_LINES_TOP;
+    for (const std::string& line : Title_Lines(name)) {
+        const SurfaceType text = Render_Text(line, TITLE_LINE_SIZE, Colour{200, 200, 128});
         int x = width * 3 / 4 - text.width() / 2;
         x = std::max(0, std::min(x, width - text.width()));
         screen.Blit(text, {x, y});
@@ -106,6 +117,8 @@ SurfaceType Draw_Title(SurfaceType& screen, const std::string& name) {
     }
     return picture;
 }
+
+namespace {
 
 // The question's lines, white over a black shadow, centred on `centre_x` and ending just
 // above `bottom`.
@@ -126,6 +139,20 @@ void Draw_Question(SurfaceType& screen, const std::vector<std::string>& lines, i
         y += white.height();
     }
 }
+
+}  // namespace
+
+std::vector<std::string> Title_Lines(const std::string& name) {
+    return {name, tr(ATTRIBUTION_LINE), tr_f("Game version %s", Encode(VERSION).c_str())};
+}
+
+RectType Title_Menu_Room(int width, int height) {
+    const int margin = Get_Scaled_Size(10);
+    const int top = TITLE_LINES_TOP + 3 * TTF_FontHeight(Get_Font(TITLE_LINE_SIZE)) + margin;
+    return {width / 2 + margin, top, std::max(1, width / 2 - 2 * margin), std::max(1, height - margin - top)};
+}
+
+namespace {
 
 std::vector<Past_Game_Row> Past_Game_Rows(const std::vector<Kept_Game>& games) {
     std::vector<Past_Game_Row> rows;
@@ -238,9 +265,10 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
         SurfaceType screen = event.resurface();
         const int width = screen.width(), height = screen.height();
         SurfaceType picture = Draw_Title(screen, name);
+        const RectType past_room = Title_Menu_Room(width, height);
         if (current == Current::PAST && (!past_menu || past_height != height)) {
             // As many rows a page as fit the screen.
-            if (past_height != height) past->Set_Rows_Per_Page(Past_Games_Rows_That_Fit(Past_Game_Rows(kept_games), height));
+            if (past_height != height) past->Set_Rows_Per_Page(Past_Games_Rows_That_Fit(past_room.height));
             past_height = height;
             past_menu = past->Make_Menu();
         }
@@ -249,7 +277,9 @@ bool Main_Menu_Loop(const std::string& name, Frame_Clock& clock, Events& event) 
                      : current == Current::SLOTS ? *slot_menu
                      : current == Current::PAST  ? *past_menu
                                                  : *replace_menu;
-        const SurfacePosition centre{width * 3 / 4, 10 + height / 2};
+        // Past Games, the tallest and widest menu, stands in the middle of the menus' room.
+        const SurfacePosition centre =
+            current == Current::PAST ? past_room.center() : SurfacePosition{width * 3 / 4, 10 + height / 2};
         menu.Force_Full_Update();
         if (current == Current::REPLACE) {
             // The question stands over the menu, which is laid out first to say where.

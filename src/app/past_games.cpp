@@ -53,21 +53,61 @@ Past_Game_Row Past_Game_Row_Of(const Kept_Game& game) {
         when = Local_Time(tr("%a %e %b %Y %H:%M"), local);
     }
     // The error is kept in English; one the game wrote itself has a translation.
-    if (game.outcome == Kept_Outcome::DAMAGED) return {tr_f("%s, damaged", when.c_str()), tr(game.error.c_str())};
+    if (game.outcome == Kept_Outcome::DAMAGED)
+        return {tr_f("%s, damaged", when.c_str()), tr(game.error.c_str()), game.file};
     const long days = static_cast<long>(game.days);
     // TRANSLATORS: a past game: when it began, its level, its days and how it ended.
-    return {tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", static_cast<unsigned long>(days), when.c_str(),
-                  Level_Label(game.level), days, Outcome_Name(game.outcome)),
-            game.origin};
+    return {tr_nf("%s, %s, %ld day, %s", "%s, %s, %ld days, %s", static_cast<unsigned long>(days),
+                  when.c_str(), Level_Label(game.level), days, Outcome_Name(game.outcome)),
+            Origin_Note(game.origin), game.file};
+}
+
+std::string Origin_Note(const std::string& origin) {
+    for (const char* known : {N_("Restored game"), N_("Continued game")}) {
+        if (origin == known) return tr(known);
+    }
+    // "Taken over from the game of <date and time> on day <day>", or "from <file name>"
+    // when the game it came from had no date.
+    constexpr std::string_view TAKEN = "Taken over from ", GAME_OF = "the game of ", ON_DAY = " on day ";
+    const std::size_t on_day = origin.rfind(ON_DAY);
+    if (!origin.starts_with(TAKEN) || on_day == std::string::npos || on_day < TAKEN.size()) return origin;
+    const std::string day = origin.substr(on_day + ON_DAY.size());
+    if (day.empty() || !std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return origin;
+    std::string from = origin.substr(TAKEN.size(), on_day - TAKEN.size());
+    if (from.starts_with(GAME_OF)) {
+        from.erase(0, GAME_OF.size());
+        // TRANSLATORS: where a past game came from: the date and time the game it was taken
+        // over from began (as 2026-12-16 09:21), and the day it was taken over on.
+        return tr_f("Taken over from the game of %s on day %s", from.c_str(), day.c_str());
+    }
+    // TRANSLATORS: where a past game came from: the file of the game it was taken over from,
+    // and the day it was taken over on.
+    return tr_f("Taken over from %s on day %s", from.c_str(), day.c_str());
 }
 
 Past_Games::Past_Games(std::vector<Past_Game_Row> game_rows, int per_page)
     : rows(std::move(game_rows)), rows_per_page(std::clamp(per_page, 1, PAST_GAMES_MAX_ROWS)) {}
 
 void Past_Games::Set_Rows(std::vector<Past_Game_Row> game_rows) {
-    rows = std::move(game_rows);
     asking = false;
-    Choose(std::min(chosen, rows.empty() ? std::size_t{0} : rows.size() - 1));
+    if (rows.empty() || game_rows.empty()) {
+        rows = std::move(game_rows);
+        Choose(0);
+        return;
+    }
+    const auto find = [&](const std::string& file) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < game_rows.size(); ++i)
+            if (game_rows[i].file == file) return i;
+        return std::nullopt;
+    };
+    // The chosen game, else the nearest game after it that is still listed, else the
+    // nearest before it.
+    std::optional<std::size_t> next;
+    for (std::size_t i = chosen; i < rows.size() && !next; ++i) next = find(rows[i].file);
+    for (std::size_t i = chosen; i-- > 0 && !next;) next = find(rows[i].file);
+    rows = std::move(game_rows);
+    Choose(next.value_or(0));
 }
 
 void Past_Games::Set_Rows_Per_Page(int per_page) {
@@ -123,14 +163,10 @@ std::vector<MenuItem> Past_Games::Items() const {
     items.push_back(action(MenuCommand::PLAY_AGAIN, tr("Play This Map Again"), {Hot_Key("Play This Map Again", "A")}));
     items.push_back(action(MenuCommand::DELETE_GAME, tr("Delete"), {SDLK_DELETE}));
     items.push_back(gap);
-    if (Pages() > 1) {
-        items.push_back({page > 0 ? std::optional(MenuCommand::PREV) : std::nullopt,
-                         tr("Previous Page"),
-                         {SDLK_PAGEUP, SDLK_LEFT}});
-        items.push_back({page + 1 < Pages() ? std::optional(MenuCommand::NEXT) : std::nullopt,
-                         tr("Next Page"),
-                         {SDLK_PAGEDOWN, SDLK_RIGHT}});
-    }
+    // Each page turn shows, and takes its keys, only where it leads to a page.
+    if (page > 0) items.push_back({MenuCommand::PREV, tr("Previous Page"), {SDLK_PAGEUP, SDLK_LEFT}});
+    if (page + 1 < Pages())
+        items.push_back({MenuCommand::NEXT, tr("Next Page"), {SDLK_PAGEDOWN, SDLK_RIGHT}});
     items.push_back({MenuCommand::CANCEL, tr("Back"), {SDLK_ESCAPE}});
     return items;
 }
@@ -197,12 +233,13 @@ void Past_Games_Menu::Enhancement_Interface(SurfaceType& surf, MenuCommand num, 
     if (num == chosen_row) Draw_Rect(surf, CHOSEN_ROW_FRAME, rect, std::max(2, Get_Scaled_Size(3)));
 }
 
-int Past_Games_Rows_That_Fit(const std::vector<Past_Game_Row>& rows, int height) {
-    // The menu stands centred a little below the middle of the title screen, as the slot
-    // menu does; it fits when it leaves a margin above and below.
+int Past_Games_Rows_That_Fit(int room_height) {
+    // The tallest page: a middle one, with both page turns and a chosen game with a note.
+    // Every label is one line high, so the rows' texts do not matter here.
     for (int per_page = PAST_GAMES_MAX_ROWS; per_page > 1; --per_page) {
-        const Past_Games probe(rows, per_page);
-        if (probe.Make_Menu()->bbox.height + Get_Scaled_Size(20) <= height) return per_page;
+        Past_Games probe(std::vector<Past_Game_Row>(3 * per_page, Past_Game_Row{"-", "-", ""}), per_page);
+        probe.Command(MenuCommand::NEXT);
+        if (probe.Make_Menu()->bbox.height <= room_height) return per_page;
     }
     return 1;
 }

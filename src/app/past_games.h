@@ -17,15 +17,23 @@ namespace tolvane {
 
 // The most rows one page shows; a smaller window shows fewer.
 inline constexpr int PAST_GAMES_MAX_ROWS = 10;
+// The size of the list's labels (other menus' are MENU_LABEL_SIZE).
+inline constexpr int PAST_GAMES_LABEL_SIZE = 14;
 // What the list shows when no game is kept.
 inline constexpr const char* NO_PAST_GAMES = N_("No games kept yet");
 
 // One kept game as the list shows it: its line (date and time, level, days played and
-// outcome) and the note of where it came from (empty for a new game).
+// outcome), the note of where it came from (empty for a new game), and its file, which
+// tells the games apart when the list changes.
 struct Past_Game_Row {
     std::string line;
     std::string note;
+    std::string file;
 };
+
+// A kept game's origin note, stored in English, as the player's language words it; a note
+// the game does not know stays as it is.
+std::string Origin_Note(const std::string& origin);
 
 // The row of a kept game.
 Past_Game_Row Past_Game_Row_Of(const Kept_Game& game);
@@ -39,14 +47,15 @@ class Past_Games {
 
     explicit Past_Games(std::vector<Past_Game_Row> rows, int rows_per_page = PAST_GAMES_MAX_ROWS);
 
-    // The list after a change (a deletion): the chosen game stays at its place in the list,
-    // or the last one when the list got shorter.
+    // The list after a change (a game added or deleted): the chosen game stays chosen while
+    // it is listed; when it is gone, the game that followed it is chosen, or the one before
+    // it when it was the last.
     void Set_Rows(std::vector<Past_Game_Row> rows);
     // Rows per page (at least 1); the chosen game stays chosen and its page shows.
     void Set_Rows_Per_Page(int rows);
 
     // The menu of the state as it is: the page's rows, the chosen game's note, the actions
-    // and the page keys; or, while asking, the question.
+    // and the page turns that lead somewhere; or, while asking, the question.
     std::vector<MenuItem> Items() const;
     std::unique_ptr<Menu> Make_Menu() const;
 
@@ -69,12 +78,14 @@ class Past_Games {
     bool asking = false;
 };
 
-// The list's menu: its rows start 10 pixels from the button's left edge, the chosen row has
-// a frame of its own, and Up and Down move the choice.
+// The list's menu: its labels a little smaller than other menus' (a row holds a whole game,
+// and the title gives the menus half the window), its rows starting 10 pixels from the
+// button's left edge, the chosen row in a frame of its own; Up and Down move the choice.
 class Past_Games_Menu : public Menu {
   public:
     // `chosen_row`: the chosen row's command on this page, if any.
     Past_Games_Menu(std::vector<MenuItem> items, std::optional<MenuCommand> chosen_row);
+    int Label_Size() const override { return PAST_GAMES_LABEL_SIZE; }
     int Justify(int width, int text_width) const override;
     void Key_Press(int k) override;
     void Enhancement_Interface(SurfaceType& surf, MenuCommand num, const RectType& rect, int margin) override;
@@ -83,7 +94,8 @@ class Past_Games_Menu : public Menu {
     std::optional<MenuCommand> chosen_row;
 };
 
-// The rows per page that let the list's menu fit a screen `height` pixels high.
-int Past_Games_Rows_That_Fit(const std::vector<Past_Game_Row>& rows, int height);
+// The rows per page that let the list's menu fit `room_height` pixels on every page, with a
+// note under the rows and both page turns.
+int Past_Games_Rows_That_Fit(int room_height);
 
 }  // namespace tolvane

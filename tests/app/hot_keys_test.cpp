@@ -105,7 +105,8 @@ TEST(Hot_Keys, NoTwoCommandsOfAMenuShareAKeyInAnyLanguage) {
         std::vector<MenuItem> title = Main_Menu_Items(true);
         std::replace(title.begin(), title.end(), TOGGLE_SOUND,
                      MenuItem{MenuCommand::MUTE, tr("Turn Sound On"), {Hot_Key("Turn Sound On", "M")}});
-        std::vector<MenuItem> past_rows = Past_Games(std::vector<Past_Game_Row>{{"row", ""}}).Items();
+        std::vector<MenuItem> past_rows =
+            Past_Games(std::vector<Past_Game_Row>{{"row", "", "row.rec"}}).Items();
         const auto with_sound = [](std::vector<MenuItem> items) {
             std::replace(items.begin(), items.end(), TOGGLE_SOUND,
                          MenuItem{MenuCommand::MUTE, tr("Turn Sound On"), {Hot_Key("Turn Sound On", "M")}});

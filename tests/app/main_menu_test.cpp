@@ -20,9 +20,11 @@
 
 #include "app/app_test_support.h"
 #include "base/config.h"
+#include "base/version.h"
 #include "canvas/draw.h"
 #include "canvas/menu.h"
 #include "canvas/resource.h"
+#include "core/base/language_support.h"
 #include "play/game.h"
 
 namespace tolvane {
@@ -68,6 +70,30 @@ struct ReplyCase {
     Lines lines;
     bool newer;
 };
+
+// The lines at the top of the title: the name as it is, the others in the player's language.
+TEST(MainMenuItemsTest, TheTitlesLinesSpeakThePlayersLanguage) {
+    const fs::path catalogues = fs::path(TOLVANE_BINARY_DIR) / "data" / "locale";
+    const std::string version = Encode(VERSION);
+    const struct {
+        const char* language;
+        Lines lines;
+    } cases[] = {
+        {"",
+         {"Tolvane", "A steam network under siege, built by the Tolvane developers",
+          "Game version " + version}},
+        {"de",
+         {"Tolvane", "Ein belagertes Dampfnetz, gebaut von den Tolvane-Entwicklern",
+          "Spielversion " + version}},
+        {"fr",
+         {"Tolvane", "Un réseau de vapeur assiégé, bâti par les développeurs de Tolvane",
+          "Version du jeu\u00a0: " + version}},
+    };
+    for (const auto& c : cases) {
+        testing::Spoken_Language speaking(c.language, catalogues);
+        EXPECT_EQ(Title_Lines("Tolvane"), c.lines) << c.language;
+    }
+}
 
 TEST(UpdateReplyTest, RulesAndComparisons) {
     const Lines up_to_date = {"Your software is up to date!", "Thankyou for using the update feature."};

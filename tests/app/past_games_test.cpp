@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "app/main_menu.h"
 #include "canvas/draw_effects.h"
 #include "canvas/font.h"
 #include "canvas/screen_height.h"
+#include "core/base/language_support.h"
 #include "screen/canvas/media_support.h"
 
 namespace tolvane {
@@ -24,7 +27,8 @@ using Outcome = Past_Games::Outcome;
 
 std::vector<Past_Game_Row> Rows(int count) {
     std::vector<Past_Game_Row> rows;
-    for (int i = 0; i < count; ++i) rows.push_back({"game " + std::to_string(i), ""});
+    for (int i = 0; i < count; ++i)
+        rows.push_back({"game " + std::to_string(i), "", std::to_string(i) + ".rec"});
     return rows;
 }
 
@@ -100,9 +104,10 @@ TEST(PastGamesTest, PagesTurnAndTheChoiceMovesAcrossThem) {
     std::vector<MenuItem> items = past.Items();
     EXPECT_EQ(Row_Labels(items).front(), "game 0");
     EXPECT_EQ(Row_Labels(items).size(), 10u);
-    // On the first page there is no page before.
-    EXPECT_FALSE(Item_Labelled(items, "Previous Page")->command);
+    // On the first page there is no page before: no entry, and its keys choose nothing.
+    EXPECT_EQ(Item_Labelled(items, "Previous Page"), nullptr);
     EXPECT_EQ(Item_Labelled(items, "Next Page")->command, C::NEXT);
+    EXPECT_EQ(Commands(items).back(), C::CANCEL);
 
     struct Step {
         C command;
@@ -133,7 +138,14 @@ TEST(PastGamesTest, PagesTurnAndTheChoiceMovesAcrossThem) {
     EXPECT_EQ(Row_Labels(items),
               (std::vector<std::string>{"game 20", "game 21", "game 22", "game 23", "game 24"}));
     EXPECT_EQ(Item_Labelled(items, "Previous Page")->command, C::PREV);
-    EXPECT_FALSE(Item_Labelled(items, "Next Page")->command);
+    EXPECT_EQ(Item_Labelled(items, "Next Page"), nullptr);
+    // A middle page leads both ways.
+    past.Command(C::PREV);
+    items = past.Items();
+    EXPECT_EQ(Item_Labelled(items, "Previous Page")->command, C::PREV);
+    EXPECT_EQ(Item_Labelled(items, "Next Page")->command, C::NEXT);
+    past.Command(C::NEXT);
+    past.Command(C::SAVE4);
 
     // Fewer rows a page (a smaller window) keep the chosen game in sight.
     past.Set_Rows_Per_Page(4);
@@ -192,6 +204,87 @@ TEST(PastGamesTest, TheChosenGameIsWatchedPlayedAgainOrDeletedAfterAsking) {
     past.Set_Rows({});
     EXPECT_EQ(past.Chosen(), std::nullopt);
     EXPECT_EQ(past.Command(C::WATCH), Outcome::STAY);
+}
+
+// The list changes under the choice: a game kept at the top (one taken over), games deleted
+// (by the player, or the oldest by the history's limits).
+TEST(PastGamesTest, TheChosenGameStaysChosenWhenTheListChanges) {
+    const auto without = [](std::vector<Past_Game_Row> rows, std::vector<int> gone) {
+        std::erase_if(rows, [&](const Past_Game_Row& r) {
+            return std::find(gone.begin(), gone.end(), std::stoi(r.file)) != gone.end();
+        });
+        return rows;
+    };
+    const auto with_new = [](std::vector<Past_Game_Row> rows) {
+        rows.insert(rows.begin(), {"new game", "", "new.rec"});
+        return rows;
+    };
+    const struct {
+        const char* change;
+        std::size_t chosen;
+        std::vector<Past_Game_Row> rows;
+        std::optional<std::size_t> now;
+        int page;
+    } cases[] = {
+        {"a game kept at the top", 2, with_new(Rows(12)), 3, 0},
+        {"a game kept at the top pushes the chosen one to the next page", 9, with_new(Rows(12)), 10, 1},
+        {"a game above deleted", 5, without(Rows(12), {1}), 4, 0},
+        {"a game below deleted", 5, without(Rows(12), {7}), 5, 0},
+        {"the chosen game deleted: the next", 5, without(Rows(12), {5}), 5, 0},
+        {"the chosen game deleted as a new one came", 5, with_new(without(Rows(12), {5})), 6, 0},
+        {"the chosen game and the next deleted", 5, without(Rows(12), {5, 6}), 5, 0},
+        {"the last game deleted: the one before", 11, without(Rows(12), {11}), 10, 1},
+        {"the chosen and all after it deleted", 8, without(Rows(12), {8, 9, 10, 11}), 7, 0},
+        {"every game deleted", 3, {}, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Past_Games past(Rows(12), 10);
+        for (std::size_t i = 0; i < c.chosen; ++i) past.Command(C::ROW_DOWN);
+        ASSERT_EQ(past.Chosen(), c.chosen);
+        past.Set_Rows(c.rows);
+        EXPECT_EQ(past.Chosen(), c.now);
+        EXPECT_EQ(past.Page(), c.page);
+    }
+    // Games listed where there were none: the newest is chosen.
+    Past_Games past({});
+    past.Set_Rows(Rows(3));
+    EXPECT_EQ(past.Chosen(), 0u);
+}
+
+// Where a game came from is stored in English; the list words it in the player's language,
+// and leaves a note it does not know as it is.
+TEST(PastGamesTest, OriginNotesSpeakThePlayersLanguage) {
+    const std::filesystem::path catalogues = std::filesystem::path(TOLVANE_BINARY_DIR) / "data" / "locale";
+    const std::string taken = "Taken over from the game of 2026-12-16 09:21 on day 3";
+    const std::string taken_file = "Taken over from 20261216-0921.rec on day 42";
+    const struct {
+        const char* language;
+        std::string stored, shown;
+    } cases[] = {
+        {"", "Restored game", "Restored game"},
+        {"", taken, taken},
+        {"de", "Restored game", "Geladenes Spiel"},
+        {"de", "Continued game", "Fortgesetztes Spiel"},
+        {"de", taken, "Übernommen aus dem Spiel vom 2026-12-16 09:21 an Tag 3"},
+        {"de", taken_file, "Übernommen aus 20261216-0921.rec an Tag 42"},
+        {"fr", "Continued game", "Partie poursuivie"},
+        {"fr", taken, "Reprise en main de la partie du 2026-12-16 09:21 au jour 3"},
+        {"de", "", ""},
+        {"de", "Imported game", "Imported game"},
+        {"de", "Taken over from the game of 2026-12-16 09:21 on day three",
+         "Taken over from the game of 2026-12-16 09:21 on day three"},
+        {"de", "Taken over from the game of 2026-12-16 09:21",
+         "Taken over from the game of 2026-12-16 09:21"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(*c.language ? c.language : "en") + ": " + c.stored);
+        testing::Spoken_Language speaking(c.language, catalogues);
+        EXPECT_EQ(Origin_Note(c.stored), c.shown);
+        Kept_Game game;
+        game.origin = c.stored;
+        EXPECT_EQ(Past_Game_Row_Of(game).note, c.shown);
+    }
 }
 
 TEST(PastGamesTest, RowsShowDateLevelDaysAndOutcome) {
@@ -261,23 +354,31 @@ TEST_F(Past_Games_Menu_Test, UpAndDownMoveTheChoiceAndTheOtherKeysAreTheItems) {
     }
 }
 
-TEST_F(Past_Games_Menu_Test, AsManyRowsAPageAsFitTheScreen) {
-    const std::vector<Past_Game_Row> rows = Rows(40);
+TEST_F(Past_Games_Menu_Test, AsManyRowsAPageAsFitTheTitlesRoomForMenus) {
+    // The tallest page: a middle one, with both page turns and the chosen game's note.
+    const auto tallest = [](int per_page) {
+        std::vector<Past_Game_Row> rows = Rows(3 * per_page);
+        rows[per_page].note = "Restored game";
+        Past_Games past(rows, per_page);
+        past.Command(C::NEXT);
+        return past.Make_Menu()->bbox.height;
+    };
     for (int height : {768, 1080, 2160}) {
         SCOPED_TRACE(height);
         Set_Screen_Height(height);
-        const int fit = Past_Games_Rows_That_Fit(rows, height);
+        const int room = Title_Menu_Room(height * 4 / 3, height).height;
+        const int fit = Past_Games_Rows_That_Fit(room);
         EXPECT_GE(fit, 1);
         EXPECT_LE(fit, PAST_GAMES_MAX_ROWS);
-        EXPECT_LE(Past_Games(rows, fit).Make_Menu()->bbox.height, height);
+        EXPECT_LE(tallest(fit), room);
         // One more row would not fit, unless the most rows already do.
         if (fit < PAST_GAMES_MAX_ROWS) {
-            EXPECT_GT(Past_Games(rows, fit + 1).Make_Menu()->bbox.height + Get_Scaled_Size(20), height);
+            EXPECT_GT(tallest(fit + 1), room);
         }
     }
     // A 768-line screen shows a useful page.
     Set_Screen_Height(768);
-    EXPECT_GE(Past_Games_Rows_That_Fit(rows, 768), 5);
+    EXPECT_GE(Past_Games_Rows_That_Fit(Title_Menu_Room(1024, 768).height), 5);
 }
 
 }  // namespace

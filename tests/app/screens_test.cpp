@@ -137,6 +137,7 @@ Menu_Maker Review_Menu() {
 
 // Where each screen centres its menu on a window of `size`.
 SurfacePosition Title_Centre(SurfacePosition size) { return {size.x * 3 / 4, 10 + size.y / 2}; }
+SurfacePosition Past_Games_Centre(SurfacePosition size) { return Title_Menu_Room(size.x, size.y).center(); }
 SurfacePosition Review_Centre(SurfacePosition size) { return {size.x * 3 / 4, size.y / 2}; }
 SurfacePosition Game_Centre(SurfacePosition size) { return {size.x / 2, size.y / 2}; }
 
@@ -1206,7 +1207,7 @@ TEST_F(ScreensTest, EveryGameIsKeptToWatchTakeOverAndPlayAgain) {
         return [&folder, down] {
             std::vector<Past_Game_Row> rows;
             for (const Kept_Game& g : List_Kept_Games(folder.string())) rows.push_back(Past_Game_Row_Of(g));
-            Past_Games past(rows, Past_Games_Rows_That_Fit(rows, 768));
+            Past_Games past(rows, Past_Games_Rows_That_Fit(Title_Menu_Room(1024, 768).height));
             for (int i = 0; i < down; ++i) past.Command(MenuCommand::ROW_DOWN);
             return past.Make_Menu();
         };
@@ -1245,7 +1246,7 @@ TEST_F(ScreensTest, EveryGameIsKeptToWatchTakeOverAndPlayAgain) {
     EXPECT_EQ(two[1].origin, "");
 
     // Both are listed; the newest, the restored game, is chosen and watched.
-    ASSERT_TRUE(Press(window, "g", past_games(0), Title_Centre));
+    ASSERT_TRUE(Press(window, "g", past_games(0), Past_Games_Centre));
     Save_Shot(window, "past-games.png");
     Key(window, "w", CORNER);
     // The viewer reports where it stands after each of its keys: Space until it answers.
@@ -1303,11 +1304,11 @@ TEST_F(ScreensTest, EveryGameIsKeptToWatchTakeOverAndPlayAgain) {
     Key(window, "q", CORNER);
     const std::vector<Kept_Game> three = wait_for_kept(3);
     ASSERT_EQ(three.size(), 3u);
-    ASSERT_TRUE(Wait_For_Menu(window, past_games(0), Title_Centre));
+    // The game taken over came in at the top; the restored game stays chosen.
+    ASSERT_TRUE(Wait_For_Menu(window, past_games(1), Past_Games_Centre));
 
     // The first game, the oldest, is chosen and its map played again.
-    ASSERT_TRUE(Press(window, "Down", past_games(1), Title_Centre));
-    ASSERT_TRUE(Press(window, "Down", past_games(2), Title_Centre));
+    ASSERT_TRUE(Press(window, "Down", past_games(2), Past_Games_Centre));
     Key(window, "a", CORNER);
     ASSERT_TRUE(Wait_For_Output(pid, "will be replaced by the new game.")) << Output(pid);
     Key(window, "n", CORNER);

@@ -21,7 +21,6 @@ const MenuItem TOGGLE_SOUND{MenuCommand::MUTE, "Turn Sound ...", {SDLK_m}};
 
 namespace {
 
-constexpr int LABEL_SIZE = 18;
 constexpr Colour LABEL_COLOUR{50, 200, 20};
 constexpr Colour HOTKEY_COLOUR{200, 200, 0};
 constexpr Colour CHOSEN_FRAME{255, 255, 255};
@@ -34,14 +33,14 @@ int Floor_Div(int a, int b) {
 
 // A label as Render draws it; a label it cannot draw (empty, or text the font refuses)
 // becomes an empty picture one line high, so that a bad label never stops a menu.
-SurfaceType Render_Label(const std::string& label) {
+SurfaceType Render_Label(const std::string& label, int size = MENU_LABEL_SIZE) {
     if (!label.empty()) {
         try {
-            return Render(label, LABEL_SIZE, LABEL_COLOUR, HOTKEY_COLOUR);
+            return Render(label, size, LABEL_COLOUR, HOTKEY_COLOUR);
         } catch (const std::exception&) {
         }
     }
-    TTF_Font* font = Get_Font(LABEL_SIZE);
+    TTF_Font* font = Get_Font(size);
     return SurfaceType::Create(1, font ? TTF_FontHeight(font) : 1);
 }
 
@@ -95,7 +94,7 @@ Menu::Layout Menu::Draw(SurfacePosition hint) {
             y += 2 * m;
             continue;
         }
-        SurfaceType text = Render_Label(*item.label);
+        SurfaceType text = Render_Label(*item.label, Label_Size());
         if (!button_height) button_height = text.height() + 2 * m;
         // A label set off from the button's left edge (the slot rows) needs as much room again
         // after it, so that it ends inside its button.

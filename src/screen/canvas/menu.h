@@ -24,6 +24,9 @@ extern const MenuItem TOGGLE_SOUND;
 // The width of `label` as a menu button shows it, in pixels.
 int Menu_Label_Width(const std::string& label);
 
+// The size of the buttons' labels, as the game's font sizes go (scaled with the screen).
+inline constexpr int MENU_LABEL_SIZE = 18;
+
 // The narrowest a menu grows by itself; a forced width may be narrower.
 inline constexpr int MENU_MIN_WIDTH = 150;
 
@@ -50,6 +53,8 @@ class Menu {
     // changed; returns whether it drew.
     bool Draw(SurfaceType& output, std::optional<SurfacePosition> centre = std::nullopt);
 
+    // The size of the labels, which sets the buttons' height too.
+    virtual int Label_Size() const { return MENU_LABEL_SIZE; }
     // The x offset of a label `text_width` wide inside a button `width` wide.
     virtual int Justify(int width, int text_width) const;
     // The x offset of `item`'s label; Justify unless a menu lines its rows up otherwise.

@@ -124,6 +124,22 @@ std::string Key_Name(int key) {
             return tr_c("key name", "Up");
         case SDLK_DOWN:
             return tr_c("key name", "Down");
+        case SDLK_KP_ENTER:
+            return tr_c("key name", "Keypad Enter");
+        case SDLK_KP_PLUS:
+            return tr_c("key name", "Keypad +");
+        case SDLK_KP_MINUS:
+            return tr_c("key name", "Keypad -");
+        case SDLK_PAGEUP:
+            return tr_c("key name", "Page Up");
+        case SDLK_PAGEDOWN:
+            return tr_c("key name", "Page Down");
+        case SDLK_HOME:
+            return tr_c("key name", "Home");
+        case SDLK_END:
+            return tr_c("key name", "End");
+        case SDLK_PAUSE:
+            return tr_c("key name", "Pause");
         default:
             break;
     }

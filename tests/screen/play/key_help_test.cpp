@@ -45,6 +45,11 @@ TEST(Key_Help_Rows, KeysAreNamedAsOnTheirCaps) {
         {SDLK_LEFT, "Left"},
         {SDLK_SPACE, "Space"},
         {SDLK_TAB, "Tab"},
+        {SDLK_KP_ENTER, "Keypad Enter"},
+        {SDLK_PAGEUP, "Page Up"},
+        {SDLK_PAGEDOWN, "Page Down"},
+        {SDLK_HOME, "Home"},
+        {SDLK_PAUSE, "Pause"},
         // Letters that a translated label may give as its key.
         {0xE9, "\xC3\x89"},
         {0xFC, "\xC3\x9C"},
@@ -77,12 +82,26 @@ TEST(Key_Help_Rows, TheHelpSpeaksThePlayersLanguage) {
         const char* language;
         const char* title;
         Key_Help_Row first;
+        // A menu's keys besides letters, as its help names them.
+        const char* menu_keys;
     };
     const Case cases[] = {
-        {"", "Keys and buttons", {"Space", "Pause or resume"}},
-        {"de", "Tasten und Knöpfe", {"Leertaste", "Anhalten oder fortsetzen"}},
-        {"fr", "Touches et boutons", {"Espace", "Pause ou reprise"}},
-        {"xx", "Keys and buttons", {"Space", "Pause or resume"}},
+        {"", "Keys and buttons", {"Space", "Pause or resume"}, "Return, Keypad Enter, Page Down, Home, End"},
+        {"de",
+         "Tasten und Knöpfe",
+         {"Leertaste", "Anhalten oder fortsetzen"},
+         "Eingabe, Eingabe (Ziffernblock), Bild ab, Pos1, Ende"},
+        {"fr",
+         "Touches et boutons",
+         {"Espace", "Pause ou reprise"},
+         "Entrée, Entrée (pavé numérique), Page suiv., Début, Fin"},
+        {"xx",
+         "Keys and buttons",
+         {"Space", "Pause or resume"},
+         "Return, Keypad Enter, Page Down, Home, End"},
+    };
+    const std::vector<MenuItem> menu = {
+        {MenuCommand::WATCH, "Watch", {SDLK_RETURN, SDLK_KP_ENTER, SDLK_PAGEDOWN, SDLK_HOME, SDLK_END}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.language ? c.language : "English");
@@ -91,6 +110,7 @@ TEST(Key_Help_Rows, TheHelpSpeaksThePlayersLanguage) {
         const std::vector<Key_Help_Row> rows = Watch_Key_Rows();
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.front(), c.first);
+        EXPECT_EQ(Menu_Key_Rows(menu).front().keys, c.menu_keys);
     }
 }
 

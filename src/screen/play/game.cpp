@@ -833,8 +833,7 @@ void Game::Handle_Menu_Command() {
     viewer_menu = false;
     if (menu_kind == Menu_Kind::TAKE_OVER) {
         if (*cmd == MenuCommand::TAKE_OVER) take_over_asked = true;
-        Open_Menu(std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(true)));
-        menu_kind = Menu_Kind::IN_GAME;
+        Set_Watch_Menu(false);
         ui->Reset();
         return;
     }
@@ -996,11 +995,7 @@ void Game::Take_Over() {
     const bool answered = viewer_menu && menu_kind == Menu_Kind::TAKE_OVER;
     const std::optional<Unfinished_Game> unfinished = answered ? std::nullopt : Find_Unfinished_Game();
     if (!unfinished) {
-        if (answered) {
-            viewer_menu = false;
-            Open_Menu(std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(true)));
-            menu_kind = Menu_Kind::IN_GAME;
-        }
+        if (answered) Set_Watch_Menu(false);
         take_over_asked = true;
         return;
     }
@@ -1020,10 +1015,10 @@ void Game::Take_Over() {
     viewer_menu = true;
 }
 
-void Game::Open_Watch_Menu() {
+void Game::Set_Watch_Menu(bool shown) {
     Open_Menu(std::make_unique<Toggle_Sound_Menu>(In_Game_Menu_Items(true)));
     menu_kind = Menu_Kind::IN_GAME;
-    viewer_menu = true;
+    viewer_menu = shown;
 }
 
 void Game::Play_On_From_Here() {

@@ -128,7 +128,10 @@ class Game : public Special_Action_Target, private Viewer_Host {
     // Takes over at once, or first asks whether the unfinished game may be replaced.
     void Take_Over() override;
     // The menu while watching: sound, back to watching, leave; nothing saved or restored.
-    void Open_Watch_Menu() override;
+    void Open_Watch_Menu() override { Set_Watch_Menu(true); }
+    // Makes that menu the current one (the question before a take over gives way to it),
+    // shown or not.
+    void Set_Watch_Menu(bool shown);
     // Stops watching and plays on from the frame shown, as a new kept game.
     void Play_On_From_Here();
     void Handle_Event(const Event& e);
